@@ -1,0 +1,70 @@
+// test_sum: the processor time of one pass of a strictly ordered doubled sum,
+// acc = ((0 + 2*x[0]) + 2*x[1]) + ..., over 10,000,000 pseudo-random doubles.
+// The figure is one dependent chain of scalar additions read from memory.
+// It is invalidated by anything that reorders the additions (fast-math,
+// reassociation, several accumulators or vector lanes), by an unoptimized
+// build (which times stack traffic instead), and by any work other than the
+// kernel between the two clock readings.
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#ifdef __FAST_MATH__
+#error "-ffast-math lets the compiler reorder the sum; the program would no longer time the strictly ordered chain it reports"
+#endif
+
+#if RAND_MAX != 2147483647
+#error "samples are scaled by 2147483647.0, which must be RAND_MAX for them to span [0, 1]"
+#endif
+
+double rand01()
+{
+    // A true division: a precomputed reciprocal rounds some samples differently.
+    return rand() / 2147483647.0;
+}
+
+double *random_array_10million()
+{
+    // 80 MB: static storage, since the stack could never hold it.
+    static double X[10000000];
+    for (size_t i = 0; i < 10000000; ++i)
+        X[i] = rand01();
+    return X;
+}
+
+double sum2(size_t n, const double *x)
+{
+    double acc = 0.0;
+    // One accumulator, ascending index, each term doubled on its own: the
+    // order of these additions is the result, so it must not change.
+    for (size_t i = 0; i < n; ++i)
+        acc += x[i] + x[i];
+    return acc;
+}
+
+#ifndef TEST_SUM_NO_MAIN
+int main()
+{
+    double *x = random_array_10million();
+
+    clock_t start = clock();
+    double total = sum2(10000000, x);
+    clock_t end = clock();
+
+    // A failed reading would turn into an invented time.
+    if (start == (clock_t)-1 || end == (clock_t)-1) {
+        fputs("test_sum: the processor-time clock is unavailable\n", stderr);
+        return 1;
+    }
+
+    double mean = total / 10000000.0;
+    int ms = (int)((end - start) / 1000);
+
+    // The line is buffered, so only the flush shows whether it got out.
+    if (printf("Result: %f | time : %d miliseconds \n", mean, ms) < 0 || fflush(stdout) != 0) {
+        perror("test_sum: cannot write the report");
+        return 1;
+    }
+    return 0;
+}
+#endif
