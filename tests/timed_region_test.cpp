@@ -14,6 +14,17 @@ std::string joined(const std::vector<std::string> &lines)
     return s;
 }
 
+// problem: nullptr if the code must pass, else a phrase its rejection must hold.
+void expect_verdict(const Verdict &v, const char *problem)
+{
+    if (!problem) {
+        EXPECT_TRUE(v.ok()) << joined(v.problems);
+        return;
+    }
+    ASSERT_FALSE(v.ok()) << "accepted a shape it must reject:\n" << joined(v.findings);
+    EXPECT_NE(joined(v.problems).find(problem), std::string::npos) << joined(v.problems);
+}
+
 struct Binary {
     const char *name;
     const char *path;
@@ -38,12 +49,7 @@ TEST_P(BuiltBinary, TimedRegionHoldsOneScalarChain)
     ASSERT_FALSE(text.empty()) << "objdump could not disassemble " << b.path;
     Verdict v = check_timed_region(text);
     std::cout << b.path << ":\n" << joined(v.findings) << joined(v.problems);
-    if (!b.problem) {
-        EXPECT_TRUE(v.ok()) << joined(v.problems);
-        return;
-    }
-    ASSERT_FALSE(v.ok()) << "accepted a shape it must reject:\n" << joined(v.findings);
-    EXPECT_NE(joined(v.problems).find(b.problem), std::string::npos) << joined(v.problems);
+    expect_verdict(v, b.problem);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BuiltBinary, testing::ValuesIn(binaries),
@@ -213,12 +219,7 @@ TEST_P(Disassembly, IsJudgedByWhatTheTimedRegionDoes)
 {
     const Shape &s = GetParam();
     Verdict v = check_timed_region(program(s));
-    if (!s.problem) {
-        EXPECT_TRUE(v.ok()) << joined(v.problems);
-        return;
-    }
-    ASSERT_FALSE(v.ok()) << "accepted a shape it must reject:\n" << joined(v.findings);
-    EXPECT_NE(joined(v.problems).find(s.problem), std::string::npos) << joined(v.problems);
+    expect_verdict(v, s.problem);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Disassembly, testing::ValuesIn(shapes),
