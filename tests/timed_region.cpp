@@ -261,7 +261,8 @@ struct Chain {
                     mem = true;
                     continue;
                 }
-                Val w = get(vreg(s));
+                // A general register or anything else: no longer followed.
+                Val w = vreg(s) < 0 ? Val{Val::Other, 0} : get(vreg(s));
                 if (reg && (w.kind != v.kind || (w.kind == Val::Acc && w.id != v.id) || (w.kind == Val::Entry && w.id != v.id)))
                     agree = false;
                 v = w;
@@ -348,7 +349,7 @@ void check_kernel(const Function &f, const std::set<size_t> &region, const std::
         size_t head = k;
         while (head > 0 && f.code[head].addr > j.target)
             --head;
-        bool adds = false, simple = true;
+        bool adds = false, simple = f.code[head].addr == j.target;
         for (size_t q = head; q <= k; ++q) {
             adds = adds || is_fp_add(f.code[q]);
             // An exit from the loop is fine; a jump within it makes it more
