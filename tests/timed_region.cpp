@@ -145,6 +145,7 @@ struct Val {
 };
 
 struct Chain {
+    explicit Chain(bool loop) : in_loop(loop) {}
     bool in_loop;
     std::map<int, Val> regs;
     int start = -1; // the register the chain came in through
@@ -169,10 +170,9 @@ struct Chain {
     void add(const Insn &i)
     {
         std::smatch m;
-        std::string mn = i.mnem;
-        if (std::regex_match(mn, fma))
+        if (std::regex_match(i.mnem, fma))
             return fail(i, "a fused multiply-add in the kernel");
-        std::regex_match(mn, m, fp_add);
+        std::regex_match(i.mnem, m, fp_add);
         bool scalar = m[1] == "s", dbl = m[2] == "d";
         if (!dbl)
             return fail(i, "a single-precision add in the kernel");
@@ -368,7 +368,7 @@ void check_kernel(const Function &f, const std::set<size_t> &region, const std::
             v.problems.push_back("not understood: the loop at " + range + " in " + where + " is not one straight block");
             continue;
         }
-        Chain c{true, {}, -1, 0, 0, ""};
+        Chain c{true};
         for (size_t q = head; q < k; ++q) {
             c.step(f.code[q]);
             in_loop.insert(q);
@@ -391,24 +391,22 @@ void check_kernel(const Function &f, const std::set<size_t> &region, const std::
     }
 
     // Straight-line code around the loops, one block at a time.
-    Chain c{false, {}, -1, 0, 0, ""};
+    Chain c{false};
     for (size_t k = 0; k < f.code.size(); ++k) {
         const Insn &i = f.code[k];
-        if (!region.count(k) || in_loop.count(k) || targets.count(i.addr))
-            c = Chain{false, {}, -1, 0, 0, ""};
-        if (!region.count(k) || in_loop.count(k))
+        // The caller judges main's calls; a call ends the block all the same.
+        bool skip = !region.count(k) || in_loop.count(k) || (is_call(i) && calls_checked);
+        if (skip || targets.count(i.addr))
+            c = Chain{false};
+        if (skip)
             continue;
-        if (is_call(i) && calls_checked) { // the caller judges main's calls
-            c = Chain{false, {}, -1, 0, 0, ""};
-            continue;
-        }
         c.step(i);
         if (!c.problem.empty()) {
             v.problems.push_back(c.problem + ", in " + where);
-            c = Chain{false, {}, -1, 0, 0, ""};
+            c = Chain{false};
         }
         if (is_jump(i) || ends_flow(i))
-            c = Chain{false, {}, -1, 0, 0, ""};
+            c = Chain{false};
     }
 }
 
