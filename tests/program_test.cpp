@@ -3,6 +3,8 @@
 #define TEST_SUM_NO_MAIN
 #include "test_sum.cpp"
 
+#include "program_test_paths.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>

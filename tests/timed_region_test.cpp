@@ -1,4 +1,5 @@
 #include "timed_region.h"
+#include "timed_region_test_paths.h"
 
 #include <gtest/gtest.h>
 
