@@ -13,6 +13,21 @@
 #error "-ffast-math lets the compiler reorder the sum; the program would no longer time the strictly ordered chain it reports"
 #endif
 
+#if __FLT_EVAL_METHOD__ != 0
+#error "doubles are evaluated in extended precision here (x87, -m32 or -mfpmath=387): the sum would be rounded differently; build for SSE2, the x86-64 default"
+#endif
+
+// Whatever the command line says (FMA targets, -ffp-contract=fast,
+// -fassociative-math, -freciprocal-math, -fno-signed-zeros), every addition
+// and division below is one separately rounded binary64 operation, as written:
+// a fused multiply-add or a reordered sum would time, and print, another sum.
+#if defined(__clang__)
+#pragma float_control(precise, on, push)
+#elif defined(__GNUC__)
+#pragma GCC push_options
+#pragma GCC optimize("no-unsafe-math-optimizations", "fp-contract=off")
+#endif
+
 #if RAND_MAX != 2147483647
 #error "samples are scaled by 2147483647.0, which must be RAND_MAX for them to span [0, 1]"
 #endif
@@ -34,6 +49,10 @@ double *random_array_10million()
 
 double sum2(size_t n, const double *x)
 {
+#ifdef __clang__
+    // precise mode alone still lets clang fuse within a statement.
+#pragma clang fp contract(off) reassociate(off)
+#endif
     double acc = 0.0;
     // One accumulator, ascending index, each term doubled on its own: the
     // order of these additions is the result, so it must not change.
@@ -67,4 +86,10 @@ int main()
     }
     return 0;
 }
+#endif
+
+#if defined(__clang__)
+#pragma float_control(pop)
+#elif defined(__GNUC__)
+#pragma GCC pop_options
 #endif
