@@ -1,13 +1,20 @@
-// The kernel beside the floor it can reach on this machine. The strictly
-// ordered sum is one dependent chain of N scalar additions, so no pass can be
-// faster than N times the latency of one addition: the ratio kernel / floor
-// says how close the kernel comes, whatever the clock speed.
+// The kernel beside the floor it can reach on this machine, and beside a
+// reordered sum that shows what the strict order costs. The strictly ordered
+// sum is one dependent chain of scalar additions, so no pass can be faster
+// than one addition's latency per element: the ratio kernel / floor says how
+// close the kernel comes, whatever the clock speed.
+//
+// Every benchmark does about N = 10,000,000 additions per iteration, so the
+// Time column is comparable from row to row, and reports its cost per
+// element (per addition for the floor) in the per_element counter.
 #define TEST_SUM_NO_MAIN
 #include "test_sum.cpp"
 
 #include <benchmark/benchmark.h>
 
-#include <map>
+#include <algorithm>
+#include <cstdint>
+#include <iomanip>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -17,36 +24,76 @@ namespace {
 
 const size_t N = 10000000;
 
+// Working sets of the sweep, in bytes: 4 KB, then powers of two, then the
+// program's whole buffer. "From memory" and "in cache" are two of them.
+const int64_t smallest = 4 << 10;
+const int64_t whole = N * sizeof(double); // 80 MB, what the program reads
+const int64_t in_cache = 256 << 10;       // in L2 here (512 KB), out of L1
+
 double *samples()
 {
     static double *x = random_array_10million();
     return x;
 }
 
-void sum2_kernel(benchmark::State &state)
+// Seconds per element, which the console shows as e.g. "940p" (picoseconds)
+// and JSON as a plain number of seconds.
+benchmark::Counter per_element(size_t elements_per_iteration)
 {
-    const double *x = samples();
-    for (auto _ : state) {
-        double s = sum2(N, x);
-        benchmark::DoNotOptimize(s);
-    }
-    state.SetItemsProcessed(state.iterations() * (int64_t)N);
-    state.SetBytesProcessed(state.iterations() * (int64_t)(N * sizeof(double)));
+    return benchmark::Counter((double)elements_per_iteration,
+                              benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// The same N additions over a slice small enough to stay in the L2 cache:
-// how close the kernel comes to the floor when memory is out of the way.
-void sum2_kernel_in_cache(benchmark::State &state)
+// The same doubled elements summed in four independent accumulators, which
+// is the reordering a reassociating build would do. It gives other bits than
+// the kernel for some inputs; here it only shows what the order costs: four
+// chains in flight instead of one, until memory cannot keep up.
+double sum2_four(size_t n, const double *x)
 {
-    const size_t slice = 40000; // 320 KB
-    const double *x = samples();
-    for (auto _ : state) {
-        for (size_t k = 0; k < N / slice; ++k) {
-            double s = sum2(slice, x);
-            benchmark::DoNotOptimize(s);
-        }
+    double a0 = 0.0, a1 = 0.0, a2 = 0.0, a3 = 0.0;
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        a0 += x[i] + x[i];
+        a1 += x[i + 1] + x[i + 1];
+        a2 += x[i + 2] + x[i + 2];
+        a3 += x[i + 3] + x[i + 3];
+        // Each accumulator in a register of its own: otherwise g++ packs
+        // them two by two into vector lanes, two chains instead of four.
+        asm("" : "+x"(a0), "+x"(a1), "+x"(a2), "+x"(a3));
     }
-    state.SetItemsProcessed(state.iterations() * (int64_t)N);
+    for (; i < n; ++i)
+        a0 += x[i] + x[i];
+    return (a0 + a1) + (a2 + a3);
+}
+
+// The same pointer, but known only once s is: the next pass's loads wait for
+// this pass's sum. Without that the out-of-order core starts the next pass's
+// chain before this one ends, and a small working set would seem to beat one
+// chain's latency, which the program's single pass never can.
+const double *after(const double *x, double s)
+{
+    uintptr_t zero;
+#ifdef __AVX__
+    asm("vmovq %1, %0\n\tand $0, %0" : "=r"(zero) : "x"(s));
+#else
+    asm("movq %1, %0\n\tand $0, %0" : "=r"(zero) : "x"(s));
+#endif
+    return x + zero;
+}
+
+// One iteration: as many passes over the first range(0) bytes of the buffer
+// as make about N additions, each pass a fresh call of the sum, one after
+// the other.
+template <double (*sum)(size_t, const double *)> void sweep(benchmark::State &state)
+{
+    const size_t n = (size_t)state.range(0) / sizeof(double);
+    const size_t passes = std::max<size_t>(1, N / n);
+    const double *x = samples();
+    for (auto _ : state)
+        for (size_t k = 0; k < passes; ++k)
+            x = after(x, sum(n, x));
+    benchmark::DoNotOptimize(x);
+    state.counters["per_element"] = per_element(passes * n);
 }
 
 // N dependent scalar double additions into one register, loop and all in
@@ -78,45 +125,77 @@ void add_chain_floor(benchmark::State &state)
         double s = add_chain(N, 0.0, t);
         benchmark::DoNotOptimize(s);
     }
-    state.SetItemsProcessed(state.iterations() * (int64_t)N);
+    state.counters["per_element"] = per_element(N);
 }
 
 BENCHMARK(add_chain_floor)->Unit(benchmark::kMillisecond);
-BENCHMARK(sum2_kernel)->Unit(benchmark::kMillisecond);
-BENCHMARK(sum2_kernel_in_cache)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(sweep, sum2)
+    ->Name("sum2_kernel")
+    ->ArgName("bytes")
+    ->RangeMultiplier(2)
+    ->Range(smallest, whole)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(sweep, sum2_four)
+    ->Name("four_sums")
+    ->ArgName("bytes")
+    ->RangeMultiplier(2)
+    ->Range(smallest, whole)
+    ->Unit(benchmark::kMillisecond);
 
-// The library's own display reporter, followed by the ratios of the medians
-// that the library computed over the repetitions.
-class RatioReporter : public benchmark::BenchmarkReporter {
+// Shows the library's console table trimmed to the medians, in the order the
+// benchmarks were registered (interleaved repetitions finish in a random
+// order), followed by the ratios of those medians.
+class MedianReporter : public benchmark::BenchmarkReporter {
   public:
-    RatioReporter() : inner_(benchmark::CreateDefaultDisplayReporter()) {}
+    MedianReporter() : inner_(benchmark::CreateDefaultDisplayReporter()) {}
     bool ReportContext(const Context &context) override { return inner_->ReportContext(context); }
     void ReportRuns(const std::vector<Run> &runs) override
     {
-        inner_->ReportRuns(runs);
+        // Without repetitions there are no medians: keep the single runs.
+        bool aggregated = std::any_of(runs.begin(), runs.end(),
+                                      [](const Run &r) { return r.run_type == Run::RT_Aggregate; });
         for (const Run &r : runs)
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                median_[r.run_name.function_name] = r.GetAdjustedCPUTime();
+            if (!aggregated || r.error_occurred || (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median"))
+                kept_.push_back(r);
     }
     void Finalize() override
     {
+        std::stable_sort(kept_.begin(), kept_.end(), [](const Run &a, const Run &b) {
+            return a.family_index != b.family_index ? a.family_index < b.family_index
+                                                    : a.per_family_instance_index < b.per_family_instance_index;
+        });
+        if (!kept_.empty())
+            inner_->ReportRuns(kept_);
         inner_->Finalize();
         // Beside a console table on standard output; away from JSON or CSV.
         std::ostream &out = dynamic_cast<benchmark::ConsoleReporter *>(inner_.get()) ? inner_->GetOutputStream()
                                                                                       : inner_->GetErrorStream();
-        ratio(out, "sum2_kernel", "kernel / floor (median CPU time)");
-        ratio(out, "sum2_kernel_in_cache", "kernel in cache / floor (median CPU time)");
+        std::string big = "/bytes:" + std::to_string(whole), small = "/bytes:" + std::to_string(in_cache);
+        ratio(out, "sum2_kernel" + big, "kernel / floor from memory (80 MB)");
+        ratio(out, "sum2_kernel" + small, "kernel / floor in cache (256 KB)");
+        ratio(out, "four_sums" + big, "four sums / floor from memory (80 MB)");
+        ratio(out, "four_sums" + small, "four sums / floor in cache (256 KB)");
     }
 
   private:
-    void ratio(std::ostream &out, const std::string &kernel, const char *label)
+    double cost(const std::string &name) const
     {
-        auto k = median_.find(kernel), f = median_.find("add_chain_floor");
-        if (k != median_.end() && f != median_.end() && f->second > 0)
-            out << label << ": " << k->second / f->second << "\n";
+        for (const Run &r : kept_)
+            if (r.run_name.str() == name && !r.error_occurred) {
+                auto c = r.counters.find("per_element");
+                if (c != r.counters.end())
+                    return c->second.value;
+            }
+        return 0.0;
+    }
+    void ratio(std::ostream &out, const std::string &name, const char *label) const
+    {
+        double k = cost(name), f = cost("add_chain_floor");
+        if (k > 0 && f > 0)
+            out << label << ": " << std::fixed << std::setprecision(3) << k / f << "\n";
     }
     std::unique_ptr<benchmark::BenchmarkReporter> inner_;
-    std::map<std::string, double> median_;
+    std::vector<Run> kept_;
 };
 
 } // namespace
@@ -124,8 +203,10 @@ class RatioReporter : public benchmark::BenchmarkReporter {
 int main(int argc, char **argv)
 {
     // Defaults that a flag on the command line overrides: repetitions for
-    // medians, interleaved so that both run under the same conditions.
-    std::vector<std::string> defaults{"--benchmark_repetitions=15", "--benchmark_enable_random_interleaving=true",
+    // medians, interleaved so that all run under the same conditions, and
+    // repetitions short enough that the whole sweep takes about 20 s.
+    std::vector<std::string> defaults{"--benchmark_repetitions=9", "--benchmark_min_time=0.05",
+                                      "--benchmark_enable_random_interleaving=true",
                                       "--benchmark_report_aggregates_only=true"};
     std::vector<char *> args{argv[0]};
     for (auto &d : defaults) {
@@ -142,7 +223,7 @@ int main(int argc, char **argv)
     if (benchmark::ReportUnrecognizedArguments(n, args.data()))
         return 1;
     samples(); // filled once, before anything is timed
-    RatioReporter reporter;
+    MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
