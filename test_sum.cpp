@@ -32,6 +32,8 @@
 #error "samples are scaled by 2147483647.0, which must be RAND_MAX for them to span [0, 1]"
 #endif
 
+static_assert(CLOCKS_PER_SEC == 1000000, "the report divides clock ticks by 1000 to give milliseconds, which holds only for microsecond ticks");
+
 double rand01()
 {
     // A true division: a precomputed reciprocal rounds some samples differently.
@@ -75,12 +77,22 @@ int main()
         fputs("test_sum: the processor-time clock is unavailable\n", stderr);
         return 1;
     }
+    // Processor time never runs backwards, and no pass of this kernel lasts
+    // longer than an int of milliseconds: such readings are no time either.
+    // The unsigned difference is defined for any pair of readings, and it is
+    // exact whenever the comparison lets it be used.
+    unsigned long long ticks = (unsigned long long)end - (unsigned long long)start;
+    if (end < start || ticks / 1000 > (unsigned long long)__INT_MAX__) {
+        fputs("test_sum: the processor-time clock gave impossible readings\n", stderr);
+        return 1;
+    }
 
     double mean = total / 10000000.0;
-    int ms = (int)((end - start) / 1000);
+    int ms = (int)(ticks / 1000);
 
-    // The line is buffered, so only the flush shows whether it got out.
-    if (printf("Result: %f | time : %d miliseconds \n", mean, ms) < 0 || fflush(stdout) != 0) {
+    // The line is buffered, so only the flush shows whether it got out; and
+    // some file systems report a failed write only when the file is closed.
+    if (printf("Result: %f | time : %d miliseconds \n", mean, ms) < 0 || fflush(stdout) != 0 || fclose(stdout) != 0) {
         perror("test_sum: cannot write the report");
         return 1;
     }

@@ -49,6 +49,10 @@ const Case cases[] = {
     // Summing from the end would give 2^54 + 4.
     {"LaterSmallTermsRoundAway", {9007199254740992.0, 1.0, 1.0}, 18014398509481984.0 },
     {"EveryAccumulatorAndLaneWouldShow", big_then_halves(), 9007199254740992.0 },
+    // 1 + 2^-29 needs 30 bits of significand: exact in a double, but a float
+    // accumulator rounds it to 1. (An extended-precision one is caught above:
+    // it keeps the two 2s and rounds 2^54 + 4 to itself.)
+    {"SmallTermIsKeptToDoublePrecision", {0.5, 0x1p-30}, 0x1.00000008p0 },
     // Each doubled term overflows on its own, and inf + -inf is NaN; summing
     // first and doubling the total would give 0.
     {"EachTermIsDoubledBeforeItIsAdded", {1e308, -1e308}, nan },
