@@ -89,12 +89,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, Sum2Order, testing::ValuesIn(cases),
 
 const size_t N = 10000000;
 
+// Read at run time, so that no flag (-freciprocal-math) can turn the test's
+// own division into a multiplication by a rounded reciprocal.
+volatile double rand_max = 2147483647.0;
+
 // Compares the buffer with the next N values of the generator's stream.
 void expect_next_stream(const double *x)
 {
     size_t mismatches = 0, first = 0;
     for (size_t i = 0; i < N; ++i) {
-        double want = rand() / 2147483647.0;
+        double want = rand() / rand_max;
         if (x[i] != want && mismatches++ == 0)
             first = i;
     }

@@ -376,6 +376,7 @@ struct Findings {
     Verdict &verdict;
     std::string where;
     std::set<size_t> chain_adds; // positions of additions that extend the sum
+    std::set<size_t> kept;       // positions of stores that keep a result across a call
     std::set<std::pair<Problem, unsigned long>> seen;
     void problem(Problem p, const Insn &i, const std::string &why)
     {
@@ -424,6 +425,8 @@ void step(State &s, const Insn &i, size_t p, Findings *out)
         }
         if (!keeps)
             fail(Problem::StoreInTimedRegion, "a store to memory between the readings");
+        else if (out)
+            out->kept.insert(p);
         return;
     }
     if (i.mnem == "push") {
@@ -524,6 +527,14 @@ void step(State &s, const Insn &i, size_t p, Findings *out)
         return; // vzeroupper, ret, nop and the like
 
     const std::string &dst = i.ops.back();
+    // An AVX-512 write under a mask merges into what was there: not followed.
+    size_t brace = dst.find('{');
+    if (brace != std::string::npos) {
+        int r = vreg(dst.substr(0, brace));
+        if (r >= 0)
+            s.v[r] = Val::Other;
+        return;
+    }
     int d = vreg(dst);
     if (d < 0) {
         // A general register written: it no longer holds the start reading,
@@ -576,9 +587,14 @@ void step(State &s, const Insn &i, size_t p, Findings *out)
     s.v[d] = Val::Other;
 }
 
+// What the final walk found, by position in the region.
+struct Walk {
+    std::set<size_t> chain_adds, kept;
+};
+
 // Follows the values through the region until nothing changes, then walks it
-// once more to report. Returns the positions of the additions into the sum.
-std::set<size_t> follow(const Region &r, const State &start, Verdict &v, const std::string &where)
+// once more to report.
+Walk follow(const Region &r, const State &start, Verdict &v, const std::string &where)
 {
     std::vector<State> in(r.nodes.size());
     in[r.entry] = start;
@@ -593,19 +609,19 @@ std::set<size_t> follow(const Region &r, const State &start, Verdict &v, const s
             if (in[q].merge(s))
                 todo.push_back(q);
     }
-    Findings out{v, where, {}, {}};
+    Findings out{v, where, {}, {}, {}};
     for (size_t p = 0; p < r.nodes.size(); ++p) {
         if (!in[p].reached)
             continue;
         State s = in[p];
         step(s, r.insn(p), p, &out);
     }
-    return out.chain_adds;
+    return Walk{out.chain_adds, out.kept};
 }
 
 // Judges the loops of a region: each must be a loop of the kernel, and none
 // may run the kernel again and again. Returns how many kernel loops it found.
-int judge_loops(const Region &r, const std::set<size_t> &chain_adds, Verdict &v, const std::string &where)
+int judge_loops(const Region &r, const Walk &walk, Verdict &v, const std::string &where)
 {
     auto loops = loops_of(r);
     auto adds_in = [&](const Loop &l) {
@@ -637,9 +653,15 @@ int judge_loops(const Region &r, const std::set<size_t> &chain_adds, Verdict &v,
                 v.problems.push_back({Problem::MoreThanOnePass, "the kernel's loop at " + hex(r.insn(inner.head).addr) +
                                                                      " runs inside another loop at " + range + " in " + where +
                                                                      ": more than one pass"});
+        // Keeping the sum across a call happens once, after the pass; a store
+        // at every step is work of its own.
+        for (size_t p : l.body)
+            if (walk.kept.count(p))
+                v.problems.push_back({Problem::StoreInTimedRegion, "a store at every turn of the loop at " + range + " in " +
+                                                                       where + " (" + at(r.insn(p)) + ")"});
         int n = 0;
         for (size_t p : l.body)
-            n += chain_adds.count(p);
+            n += walk.chain_adds.count(p);
         if (n)
             v.findings.push_back("loop at " + range + " in " + where + ": one scalar chain, " + std::to_string(n) +
                                  " dependent add(s) an iteration");
@@ -762,9 +784,9 @@ Verdict check_timed_region(const std::string &text)
         Region region(flow, between, clocks[0] + 1);
         State start;
         start.readings.insert("rax"); // clock() returns the start reading there
-        auto adds = follow(region, start, v, where);
-        chains += (int)adds.size();
-        loops += judge_loops(region, adds, v, where);
+        Walk walk = follow(region, start, v, where);
+        chains += (int)walk.chain_adds.size();
+        loops += judge_loops(region, walk, v, where);
     }
     std::set<std::string> judged;
     for (auto &name : kernels) {
@@ -785,9 +807,9 @@ Verdict check_timed_region(const std::string &text)
             if (is_call(ki->second.code[k]))
                 v.problems.push_back({Problem::CallInTimedRegion, "the kernel " + name + " makes a call (" + hex(ki->second.code[k].addr) + ")"});
         Region region(kf, body, 0);
-        auto adds = follow(region, State{}, v, name);
-        chains += (int)adds.size();
-        loops += judge_loops(region, adds, v, name);
+        Walk walk = follow(region, State{}, v, name);
+        chains += (int)walk.chain_adds.size();
+        loops += judge_loops(region, walk, v, name);
         v.findings.push_back("main calls " + name + " between the clock readings");
     }
     if ((chains == 0 || loops == 0) && v.ok())

@@ -329,6 +329,17 @@ const Shape shapes[] = {
      "    100f:\tmov    $0x989680,%edi\n"
      "    1014:\tcall   1200 <_Z4sum2mPKd>\n",
      {Problem::StoreInTimedRegion}, clang_sum2},
+    // The sum written out at every step, as to a volatile sink.
+    {"SumStoredAtEveryStep",
+     "    1005:\tpxor   %xmm0,%xmm0\n"
+     "    1010:\tmovsd  (%rax),%xmm1\n"
+     "    1014:\taddsd  %xmm1,%xmm1\n"
+     "    1018:\taddsd  %xmm1,%xmm0\n"
+     "    101c:\tmovsd  %xmm0,0x2f00(%rip)\n"
+     "    1024:\tadd    $0x8,%rax\n"
+     "    1028:\tcmp    %rbp,%rax\n"
+     "    102b:\tjne    1010 <main+0x10>\n",
+     {Problem::StoreInTimedRegion}},
     {"TimestampCounterReadBesideTheKernel",
      "    1005:\trdtsc\n"
      "    1007:\tmov    $0x989680,%edi\n"
