@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -31,21 +30,27 @@ void expect_verdict(const Verdict &v, std::vector<Problem> any_of)
     EXPECT_TRUE(named) << "rejected, but not for any of:" << want << "\n" << v.report();
 }
 
-Verdict check_binary(const char *path)
+struct Judged {
+    Verdict verdict;
+    bool instrumented = false; // built with a sanitizer: not judged
+};
+
+Judged check_binary(const char *path)
 {
     std::string error, text = disassemble(OBJDUMP, path, &error);
     if (text.empty()) {
         ADD_FAILURE() << "objdump could not disassemble " << path << ": " << error;
-        return Verdict{};
+        return {};
     }
     if (is_instrumented(text))
-        return Verdict{{{Problem::NotUnderstood, "instrumented"}}, {"instrumented"}};
+        return {Verdict{}, true};
     Verdict v = check_timed_region(text);
     std::cout << path << ":\n" << v.report();
-    return v;
+    return {v, false};
 }
 
-bool instrumented(const Verdict &v) { return v.findings.size() == 1 && v.findings[0] == "instrumented"; }
+const char *const instrumented_code =
+    "built with a sanitizer: instrumented code is not the program whose figure the check vouches for";
 
 const std::vector<Problem> reordered{Problem::VectorLanes, Problem::SecondAccumulator, Problem::TermsAddedTogether,
                                      Problem::FusedMultiplyAdd};
@@ -74,10 +79,10 @@ class BuiltBinary : public testing::TestWithParam<Binary> {};
 TEST_P(BuiltBinary, IsJudgedByItsTimedRegion)
 {
     const Binary &b = GetParam();
-    Verdict v = check_binary(b.path);
-    if (instrumented(v))
-        GTEST_SKIP() << "built with a sanitizer: instrumented code is not the program whose figure the check vouches for";
-    expect_verdict(v, b.any_of);
+    Judged j = check_binary(b.path);
+    if (j.instrumented)
+        GTEST_SKIP() << instrumented_code;
+    expect_verdict(j.verdict, b.any_of);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BuiltBinary, testing::ValuesIn(binaries),
@@ -90,10 +95,10 @@ class TargetMatrix : public testing::TestWithParam<MatrixBuild> {};
 TEST_P(TargetMatrix, ProgramTimesOneScalarChain)
 {
     const MatrixBuild &b = GetParam();
-    Verdict v = check_binary(b.path);
-    if (instrumented(v))
-        GTEST_SKIP() << "built with a sanitizer: instrumented code is not the program whose figure the check vouches for";
-    expect_verdict(v, {});
+    Judged j = check_binary(b.path);
+    if (j.instrumented)
+        GTEST_SKIP() << instrumented_code;
+    expect_verdict(j.verdict, {});
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, TargetMatrix, testing::ValuesIn(matrix_builds),
