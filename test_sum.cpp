@@ -90,9 +90,9 @@ int main()
     double mean = total / 10000000.0;
     int ms = (int)(ticks / 1000);
 
-    // The line is buffered, so only the flush shows whether it got out; and
-    // some file systems report a failed write only when the file is closed.
-    if (printf("Result: %f | time : %d miliseconds \n", mean, ms) < 0 || fflush(stdout) != 0 || fclose(stdout) != 0) {
+    // The line is buffered, so only the close shows whether it got out: it
+    // flushes, and some file systems report a failed write only then.
+    if (printf("Result: %f | time : %d miliseconds \n", mean, ms) < 0 || fclose(stdout) != 0) {
         perror("test_sum: cannot write the report");
         return 1;
     }

@@ -305,8 +305,8 @@ std::vector<Loop> loops_of(const Region &r)
             }
         }
     std::vector<Loop> loops;
-    for (auto &[h, body] : by_head)
-        loops.push_back(Loop{h, body});
+    for (auto &head_body : by_head)
+        loops.push_back(Loop{head_body.first, head_body.second});
     return loops;
 }
 
@@ -414,11 +414,13 @@ void step(State &s, const Insn &i, size_t p, Findings *out)
         return;
     }
 
-    // Stores. Keeping a result across the next call (the sum, or the start
-    // reading) is the only one that a sound build needs between the readings.
-    if (!i.ops.empty() && is_mem(i.ops.back()) && !std::regex_match(i.mnem, reads_last)) {
+    // Stores, pushes included. Keeping a result across the next call (the
+    // sum, or the start reading) is the only one that a sound build needs
+    // between the readings.
+    bool push = i.mnem == "push" && i.ops.size() == 1;
+    if (push || (!i.ops.empty() && is_mem(i.ops.back()) && !std::regex_match(i.mnem, reads_last))) {
         bool keeps = false;
-        if (std::regex_match(i.mnem, mover) || starts(i.mnem, "mov") || i.mnem == "push") {
+        if (push || std::regex_match(i.mnem, mover) || starts(i.mnem, "mov")) {
             const std::string &src = i.ops.front();
             int r = vreg(src);
             keeps = i.ops.size() <= 2 && ((r >= 0 && s.v[r] == Val::Sum) || s.readings.count(gpr(src)));
@@ -427,11 +429,6 @@ void step(State &s, const Insn &i, size_t p, Findings *out)
             fail(Problem::StoreInTimedRegion, "a store to memory between the readings");
         else if (out)
             out->kept.insert(p);
-        return;
-    }
-    if (i.mnem == "push") {
-        if (!s.readings.count(gpr(i.ops.empty() ? "" : i.ops[0])))
-            fail(Problem::StoreInTimedRegion, "a push to the stack between the readings");
         return;
     }
 
