@@ -680,6 +680,8 @@ const char *problem_name(Problem p)
     case Problem::TermsAddedTogether: return "TermsAddedTogether";
     case Problem::UndoubledElement: return "UndoubledElement";
     case Problem::SumInMemory: return "SumInMemory";
+    case Problem::IntegerWork: return "IntegerWork";
+    case Problem::SecondMemoryStream: return "SecondMemoryStream";
     }
     return "?";
 }

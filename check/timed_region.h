@@ -26,6 +26,8 @@ enum class Problem {
     TermsAddedTogether,       // two terms added before they reach the sum
     UndoubledElement,         // an element added without being doubled first
     SumInMemory,              // the sum reloaded from memory: an unoptimized build
+    IntegerWork,              // integer work that neither walks the array nor ends the loop
+    SecondMemoryStream,       // a load from anything but the summed array
 };
 
 const char *problem_name(Problem p);
