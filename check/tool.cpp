@@ -1,0 +1,574 @@
+#include "tool.h"
+
+#include "timed_region.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// objdump text of this program is about 100 KB; anything near this size is
+// not it, and reading it whole would only cost memory.
+const unsigned long max_text = 256ul << 20;
+// This program has a few KB of code: more than this would disassemble into
+// text past the limit above.
+const unsigned long max_code = 16ul << 20;
+
+const char usage[] =
+    "usage: test_sum_check [--objdump PATH] [BINARY]\n"
+    "       test_sum_check [--objdump PATH] --disassembly FILE|-\n"
+    "\n"
+    "Judges whether a build of test_sum times one strictly ordered chain of\n"
+    "additions between its two clock readings, and nothing else.\n"
+    "\n"
+    "  BINARY              the build to judge (default: ./test_sum)\n"
+    "  --disassembly FILE  judge the output of `objdump -d --no-show-raw-insn -w`\n"
+    "                      brought from elsewhere; - reads standard input\n"
+    "  --objdump PATH      the disassembler to run (default: objdump on PATH)\n"
+    "  --help              this text\n"
+    "\n"
+    "Exit status: 0 sound, 1 rejected, 2 cannot judge (with one line saying why).\n";
+
+std::string hex(unsigned long a)
+{
+    char b[32];
+    snprintf(b, sizeof b, "0x%lx", a);
+    return b;
+}
+
+uint64_t le(const unsigned char *p, int n)
+{
+    uint64_t v = 0;
+    for (int k = n - 1; k >= 0; --k)
+        v = v << 8 | p[k];
+    return v;
+}
+
+// Why `path` cannot be opened as a regular file, or "".
+std::string file_problem(const std::string &path, struct stat *st)
+{
+    if (stat(path.c_str(), st) != 0)
+        return errno == ENOENT ? "no such file" : std::string("cannot read it: ") + strerror(errno);
+    if (S_ISDIR(st->st_mode))
+        return "a directory, not a file";
+    if (!S_ISREG(st->st_mode))
+        return "not a regular file";
+    if (st->st_size == 0)
+        return "an empty file";
+    return "";
+}
+
+// Reads at most `limit` bytes; false (and `why`) when there are more or the
+// read fails.
+bool read_capped(std::FILE *f, unsigned long limit, std::string *text, std::string *why)
+{
+    char buf[65536];
+    size_t k;
+    while ((k = fread(buf, 1, sizeof buf, f)) > 0) {
+        if (text->size() + k > limit) {
+            *why = "more than " + std::to_string(limit >> 20) + " MB of text: not objdump output of this program";
+            return false;
+        }
+        text->append(buf, k);
+    }
+    if (ferror(f)) {
+        *why = std::string("cannot read it: ") + strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+// The disassembler by path, or found on PATH as a shell would, since the
+// library runs it without one.
+std::string find_program(const std::string &name)
+{
+    if (name.find('/') != std::string::npos)
+        return access(name.c_str(), X_OK) == 0 ? name : "";
+    const char *path = getenv("PATH");
+    std::istringstream dirs(path ? path : "/usr/bin:/bin");
+    std::string dir;
+    while (std::getline(dirs, dir, ':')) {
+        std::string p = (dir.empty() ? "." : dir) + "/" + name;
+        struct stat st;
+        if (stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(p.c_str(), X_OK) == 0)
+            return p;
+    }
+    return "";
+}
+
+// --- objdump text -----------------------------------------------------------
+
+const std::regex head_line(R"(^([0-9a-f]+) <([^>]+)>:$)");
+const std::regex insn_line(R"(^\s*([0-9a-f]+):\t(.*)$)");
+
+struct Line {
+    std::string text;
+    bool insn = false, head = false;
+    unsigned long addr = 0;
+    std::string name;     // a head's symbol
+    std::string mnem;     // an instruction's mnemonic, prefixes skipped
+    std::string operands; // before any comment
+    std::string comment;  // after '#'
+};
+
+std::vector<Line> lines_of(const std::string &text)
+{
+    static const std::set<std::string> prefixes{"cs", "ds", "es", "ss", "rep", "repz", "repnz", "repe", "repne",
+                                                "bnd", "notrack", "lock", "data16", "addr32"};
+    std::vector<Line> out;
+    std::istringstream in(text);
+    std::string l;
+    std::smatch m;
+    while (std::getline(in, l)) {
+        Line x;
+        x.text = l;
+        if (std::regex_match(l, m, head_line)) {
+            x.head = true;
+            x.addr = std::stoul(m[1], nullptr, 16);
+            x.name = m[2];
+        } else if (std::regex_match(l, m, insn_line)) {
+            x.insn = true;
+            x.addr = std::stoul(m[1], nullptr, 16);
+            std::string body = m[2];
+            size_t hash = body.find('#');
+            if (hash != std::string::npos) {
+                x.comment = body.substr(hash + 1);
+                body = body.substr(0, hash);
+            }
+            std::istringstream words(body);
+            while (words >> x.mnem && prefixes.count(x.mnem)) {
+            }
+            std::getline(words, x.operands);
+            size_t b = x.operands.find_first_not_of(" \t"), e = x.operands.find_last_not_of(" \t");
+            x.operands = b == std::string::npos ? "" : x.operands.substr(b, e - b + 1);
+        }
+        out.push_back(x);
+    }
+    return out;
+}
+
+bool is_call(const Line &l) { return l.insn && l.mnem.compare(0, 4, "call") == 0; }
+
+// The address a direct call or jump names, e.g. "12d0 <rand@plt>".
+bool direct_target(const Line &l, unsigned long *addr)
+{
+    static const std::regex target(R"(^([0-9a-f]+) <[^>]+>$)");
+    std::smatch m;
+    if (!std::regex_match(l.operands, m, target))
+        return false;
+    *addr = std::stoul(m[1], nullptr, 16);
+    return true;
+}
+
+// The symbol a call names, in its operand or, through the GOT, its comment.
+std::string called(const Line &l)
+{
+    static const std::regex named(R"(<([^>+]+)(\+0x[0-9a-f]+)?>)");
+    std::smatch m;
+    if (std::regex_search(l.operands, m, named) || std::regex_search(l.comment, m, named))
+        return m[1];
+    return "";
+}
+
+bool calls_clock(const Line &l)
+{
+    if (!is_call(l))
+        return false;
+    std::string s = called(l);
+    return s == "clock" || s.compare(0, 6, "clock@") == 0;
+}
+
+// The instructions of the function headed `name`.
+std::vector<const Line *> function(const std::vector<Line> &lines, const std::string &name)
+{
+    std::vector<const Line *> code;
+    bool in = false;
+    for (auto &l : lines) {
+        if (l.head)
+            in = l.name == name;
+        else if (in && l.insn)
+            code.push_back(&l);
+    }
+    return code;
+}
+
+// Where the start code passes main to __libc_start_main: the value it puts
+// in %rdi before its first call, `lea main(%rip),%rdi` or `mov $main,%rdi`.
+unsigned long main_from_start(const std::vector<Line> &lines, size_t k)
+{
+    static const std::regex comment_addr(R"(^\s*([0-9a-f]+)\b)");
+    static const std::regex immediate(R"(^\$0x([0-9a-f]+),%[er]di$)");
+    unsigned long main = 0;
+    for (int n = 0; k < lines.size() && n < 32; ++k) {
+        const Line &l = lines[k];
+        if (l.head && n > 0)
+            break;
+        if (!l.insn)
+            continue;
+        ++n;
+        if (is_call(l))
+            return main;
+        if (l.mnem == "hlt" || l.mnem.compare(0, 3, "ret") == 0 || l.mnem[0] == 'j')
+            return 0;
+        std::smatch m;
+        bool to_rdi = l.operands.size() > 5 && (l.operands.compare(l.operands.size() - 5, 5, ",%rdi") == 0 ||
+                                                l.operands.compare(l.operands.size() - 5, 5, ",%edi") == 0);
+        if (!to_rdi)
+            continue;
+        main = 0;
+        if (l.mnem == "lea" && l.operands.find("(%rip)") != std::string::npos &&
+            std::regex_search(l.comment, m, comment_addr))
+            main = std::stoul(m[1], nullptr, 16);
+        else if (l.mnem.compare(0, 3, "mov") == 0 && std::regex_match(l.operands, m, immediate))
+            main = std::stoul(m[1], nullptr, 16);
+    }
+    return 0;
+}
+
+// Whether a line "<hex> <main>:" heads a function.
+bool has_main(const std::string &text)
+{
+    for (size_t p = text.find(" <main>:"); p != std::string::npos; p = text.find(" <main>:", p + 1)) {
+        size_t b = text.rfind('\n', p);
+        b = b == std::string::npos ? 0 : b + 1;
+        size_t e = p + 8;
+        if (b < p && text.find_first_not_of("0123456789abcdef", b) == p && (e == text.size() || text[e] == '\n'))
+            return true;
+    }
+    return false;
+}
+
+// --- the tool ---------------------------------------------------------------
+
+struct Run {
+    std::FILE *out, *err;
+    std::string name; // the judged file, as the user named it
+
+    int cannot(const std::string &why)
+    {
+        fprintf(err, "test_sum_check: %s: cannot judge: %s\n", name.c_str(), why.c_str());
+        return 2;
+    }
+};
+
+} // namespace
+
+std::string elf_problem(const std::string &path, unsigned long *entry)
+{
+    struct stat st;
+    std::string why = file_problem(path, &st);
+    if (!why.empty())
+        return why;
+    std::FILE *f = fopen(path.c_str(), "rb");
+    if (!f)
+        return std::string("cannot read it: ") + strerror(errno);
+    unsigned char h[64];
+    size_t got = fread(h, 1, sizeof h, f);
+    auto done = [&](const std::string &w) {
+        fclose(f);
+        return w;
+    };
+    if (got < 4 || memcmp(h, "\x7f" "ELF", 4) != 0)
+        return done("not an ELF file");
+    if (got < 6)
+        return done("a truncated ELF header");
+    if (h[4] != 2)
+        return done("a 32-bit ELF file, not an x86-64 program");
+    if (h[5] != 1)
+        return done("a big-endian ELF file, not an x86-64 program");
+    if (got < sizeof h)
+        return done("a truncated ELF header (" + std::to_string(got) + " of 64 bytes)");
+    unsigned type = (unsigned)le(h + 16, 2), machine = (unsigned)le(h + 18, 2);
+    uint64_t e_entry = le(h + 24, 8), phoff = le(h + 32, 8), shoff = le(h + 40, 8);
+    uint64_t phentsize = le(h + 54, 2), phnum = le(h + 56, 2), shentsize = le(h + 58, 2), shnum = le(h + 60, 2);
+    if (machine != 62)
+        return done("an ELF file for another machine (e_machine " + std::to_string(machine) + "), not x86-64");
+    if (type == 1)
+        return done("an object file, not a linked program");
+    if (type == 4)
+        return done("a core dump, not a program");
+    if (type == 3 && e_entry == 0)
+        return done("a shared library with no entry point, not a program");
+    if (type != 2 && type != 3)
+        return done("not an executable ELF file (e_type " + std::to_string(type) + ")");
+    uint64_t size = (uint64_t)st.st_size;
+    auto within = [&](uint64_t off, uint64_t len) { return off <= size && len <= size - off; };
+    if (!within(phoff, phnum * phentsize))
+        return done("truncated: its program headers lie past the end of the file");
+    if (shnum == 0 || shentsize < 64 || !within(shoff, shnum * shentsize))
+        return done("truncated: its section headers are missing or lie past the end of the file");
+    uint64_t code = 0;
+    std::vector<unsigned char> sh((size_t)shentsize);
+    for (uint64_t k = 0; k < shnum; ++k) {
+        if (fseek(f, (long)(shoff + k * shentsize), SEEK_SET) != 0 || fread(sh.data(), 1, sh.size(), f) != sh.size())
+            return done("truncated: a section header cannot be read");
+        uint64_t stype = le(&sh[4], 4), flags = le(&sh[8], 8), off = le(&sh[24], 8), len = le(&sh[32], 8);
+        const uint64_t nobits = 8, execinstr = 4;
+        if (stype != nobits && stype != 0 && !within(off, len))
+            return done("truncated: section " + std::to_string(k) + " lies past the end of the file");
+        if (flags & execinstr)
+            code += len;
+    }
+    if (code > max_code)
+        return done(std::to_string(code >> 20) + " MB of code: not this program, whose code is a few KB");
+    *entry = e_entry;
+    return done("");
+}
+
+std::string name_main_from_entry(const std::string &text, unsigned long entry, std::string *why)
+{
+    std::vector<Line> lines = lines_of(text);
+    std::map<unsigned long, size_t> at; // address -> its instruction line
+    std::set<unsigned long> headed;
+    for (size_t k = 0; k < lines.size(); ++k) {
+        if (lines[k].insn)
+            at.emplace(lines[k].addr, k);
+        if (lines[k].head)
+            headed.insert(lines[k].addr);
+    }
+    if (at.empty()) {
+        *why = "no instructions: not the output of objdump -d";
+        return "";
+    }
+    // The start code: at the entry point, under a _start symbol, or the one
+    // call that never returns (it is followed by hlt).
+    std::vector<size_t> starts;
+    if (entry) {
+        auto e = at.find(entry);
+        if (e != at.end())
+            starts.push_back(e->second);
+    } else {
+        for (size_t k = 0; k < lines.size(); ++k)
+            if (lines[k].head && lines[k].name == "_start")
+                starts.push_back(k + 1);
+        for (size_t k = 0, prev = 0; k < lines.size() && starts.empty(); ++k) {
+            if (!lines[k].insn)
+                continue;
+            if (lines[k].mnem == "hlt" && is_call(lines[prev]))
+                for (size_t b = prev, n = 0; b > 0 && n < 16; --b, ++n)
+                    if (lines[b].insn)
+                        starts.push_back(b);
+            prev = k;
+        }
+    }
+    unsigned long main = 0;
+    for (size_t s : starts)
+        if ((main = main_from_start(lines, s)) != 0)
+            break;
+    if (!main) {
+        *why = entry ? "main has no symbol, and the code at the entry point " + hex(entry) + " does not show where it is: needs symbols"
+                     : "no main in the disassembly, and no start code that shows where it is: needs symbols";
+        return "";
+    }
+    if (!at.count(main)) {
+        *why = "the start code names main at " + hex(main) + ", which is not in the disassembly";
+        return "";
+    }
+
+    // New function boundaries: main, the start code, and every call target.
+    std::map<unsigned long, std::string> heads{{main, "main"}};
+    if (entry)
+        heads.emplace(entry, "_start");
+    unsigned long t;
+    for (auto &l : lines)
+        if (is_call(l) && direct_target(l, &t) && at.count(t))
+            heads.emplace(t, "unnamed_" + hex(t).substr(2));
+    for (auto h : headed)
+        if (h != main)
+            heads.erase(h);
+
+    static const std::regex offset(R"(([0-9a-f]+) <[^>]*\+0x[0-9a-f]+>)");
+    std::string out;
+    out.reserve(text.size() + 4096);
+    for (auto &l : lines) {
+        if (l.insn) {
+            auto h = heads.find(l.addr);
+            if (h != heads.end()) {
+                char b[64];
+                snprintf(b, sizeof b, "\n%016lx <", l.addr);
+                out += b + h->second + ">:\n";
+            }
+            out += std::regex_replace(l.text, offset, "$1 <unnamed_$1>");
+        } else {
+            out += l.text;
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+int run_check_tool(int argc, char **argv, std::FILE *in, std::FILE *out, std::FILE *err)
+{
+    std::string objdump = "objdump", binary, disassembly;
+    bool have_binary = false, have_text = false;
+    auto bad_usage = [&](const std::string &why) {
+        fprintf(err, "test_sum_check: %s\n%s", why.c_str(), usage);
+        return 2;
+    };
+    for (int k = 1; k < argc; ++k) {
+        std::string a = argv[k];
+        auto value = [&](std::string *v) {
+            if (k + 1 >= argc)
+                return false;
+            *v = argv[++k];
+            return true;
+        };
+        if (a == "--help" || a == "-h") {
+            fputs(usage, out);
+            return 0;
+        } else if (a == "--objdump") {
+            if (!value(&objdump))
+                return bad_usage("--objdump needs a path");
+        } else if (a.compare(0, 10, "--objdump=") == 0) {
+            objdump = a.substr(10);
+        } else if (a == "--disassembly") {
+            if (!value(&disassembly))
+                return bad_usage("--disassembly needs a file, or - for standard input");
+            have_text = true;
+        } else if (a.compare(0, 14, "--disassembly=") == 0) {
+            disassembly = a.substr(14);
+            have_text = true;
+        } else if (a.size() > 1 && a[0] == '-') {
+            return bad_usage("unknown option " + a);
+        } else if (have_binary) {
+            return bad_usage("one binary at a time");
+        } else {
+            binary = a;
+            have_binary = true;
+        }
+    }
+    if (have_binary && have_text)
+        return bad_usage("a binary or --disassembly, not both");
+    if (objdump.empty())
+        return bad_usage("--objdump needs a path");
+
+    Run run{out, err, have_text ? (disassembly == "-" ? std::string("standard input") : disassembly)
+                                : (have_binary ? binary : std::string("./test_sum"))};
+    if (!have_text && !have_binary)
+        binary = "./test_sum";
+
+    std::string text, why;
+    unsigned long entry = 0;
+    if (have_text) {
+        if (disassembly == "-") {
+            if (!read_capped(in, max_text, &text, &why))
+                return run.cannot(why);
+        } else {
+            struct stat st;
+            if (!(why = file_problem(disassembly, &st)).empty())
+                return run.cannot(why);
+            if ((unsigned long)st.st_size > max_text)
+                return run.cannot("more than " + std::to_string(max_text >> 20) +
+                                  " MB of text: not objdump output of this program");
+            std::FILE *f = fopen(disassembly.c_str(), "r");
+            if (!f)
+                return run.cannot(std::string("cannot read it: ") + strerror(errno));
+            bool read = read_capped(f, max_text, &text, &why);
+            fclose(f);
+            if (!read)
+                return run.cannot(why);
+        }
+        if (text.find_first_not_of(" \t\r\n") == std::string::npos)
+            return run.cannot("no text");
+        size_t f = text.find("file format ");
+        if (f != std::string::npos) {
+            std::string format = text.substr(f + 12, text.find_first_of(" \t\r\n", f + 12) - f - 12);
+            if (format != "elf64-x86-64")
+                return run.cannot("disassembly of a " + format + " file, not an x86-64 program");
+        }
+    } else {
+        if (!(why = elf_problem(binary, &entry)).empty())
+            return run.cannot(why);
+        std::string tool = find_program(objdump);
+        if (tool.empty())
+            return run.cannot(objdump.find('/') == std::string::npos
+                                  ? "no " + objdump + " on PATH: install binutils, or name one with --objdump PATH"
+                                  : objdump + " is not an executable program");
+        // A path with no slash would be looked up on PATH by objdump's own
+        // argument parsing no differently, but one starting with '-' would be an option.
+        std::string path = binary[0] == '-' ? "./" + binary : binary;
+        text = disassemble(tool, path, &why);
+        if (text.empty())
+            return run.cannot(why.empty() ? tool + " printed nothing" : why);
+        if (text.size() > max_text)
+            return run.cannot("the disassembly is larger than " + std::to_string(max_text >> 20) + " MB: not this program");
+    }
+
+    if (is_instrumented(text))
+        return run.cannot("built with a sanitizer: instrumented code is not the program whose figure the check vouches for");
+
+    bool stripped = !has_main(text);
+    unsigned long main_addr = 0;
+    if (stripped) {
+        text = name_main_from_entry(text, entry, &why);
+        if (text.empty())
+            return run.cannot(why);
+    }
+    std::vector<Line> lines = lines_of(text);
+    std::vector<const Line *> main = function(lines, "main");
+    if (main.empty())
+        return run.cannot("main has no instructions in the disassembly");
+    main_addr = main.front()->addr;
+
+    std::vector<unsigned long> readings;
+    std::vector<const Line *> unnamed_calls;
+    for (const Line *l : main) {
+        std::string s = called(*l);
+        if (calls_clock(*l))
+            readings.push_back(l->addr);
+        else if (is_call(*l) && (s.empty() || s.compare(0, 8, "unnamed_") == 0))
+            unnamed_calls.push_back(l);
+    }
+    // The one to name: the first between the readings, where the kernel is.
+    const Line *unnamed = unnamed_calls.empty() ? nullptr : unnamed_calls.front();
+    for (const Line *l : unnamed_calls)
+        if (readings.size() == 2 && l->addr > readings[0] && l->addr < readings[1]) {
+            unnamed = l;
+            break;
+        }
+
+    Verdict v = check_timed_region(text);
+    if (!v.ok()) {
+        // Without symbols the check sees neither the kernel behind a call
+        // nor where functions end: that is no fault of the build.
+        if (stripped && (unnamed || v.has(Problem::NotUnderstood)))
+            return run.cannot(unnamed ? "main has no symbols and calls unnamed code (at " + hex(unnamed->addr) +
+                                            "), which the check cannot follow: needs symbols"
+                                      : "main has no symbols, and the check cannot follow it without them: needs symbols");
+        if (readings.empty())
+            return run.cannot("main never calls clock(): not a build of test_sum");
+    }
+
+    fprintf(out, "test_sum_check: %s\n", run.name.c_str());
+    if (stripped)
+        fprintf(out, "  found: main has no symbol; the start code passes it at %s\n", hex(main_addr).c_str());
+    std::string r;
+    for (size_t k = 0; k < readings.size(); ++k)
+        r += (k ? ", " : "") + hex(readings[k]);
+    if (readings.empty())
+        fprintf(out, "  found: main never calls clock()\n");
+    else
+        fprintf(out, "  found: main calls clock() %zu time(s), at %s\n", readings.size(), r.c_str());
+    fputs(v.report().c_str(), out);
+    if (v.ok()) {
+        fprintf(out, "test_sum_check: %s: sound\n", run.name.c_str());
+        return 0;
+    }
+    std::string kinds;
+    std::set<Problem> seen;
+    for (auto &p : v.problems)
+        if (seen.insert(p.kind).second)
+            kinds += (kinds.empty() ? "" : ", ") + std::string(problem_name(p.kind));
+    fprintf(out, "test_sum_check: %s: rejected: %s\n", run.name.c_str(), kinds.c_str());
+    return 1;
+}
