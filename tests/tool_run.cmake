@@ -1,0 +1,42 @@
+# Runs test_sum_check as a user would and checks its exit status and the
+# last line it writes. Variables:
+#   TOOL, ARGS ("|"-separated), STATUS, LAST (a regex for the last line of
+#   STREAM, "out" or "err"); optional INPUT (a binary whose objdump text is fed
+#   on standard input, with OBJDUMP), OUTPUT_FILE (standard output goes
+#   there), INSTALL_FROM with PREFIX and CONFIG (install that build first).
+if(INSTALL_FROM)
+  file(REMOVE_RECURSE "${PREFIX}")
+  execute_process(COMMAND ${CMAKE_COMMAND} --install "${INSTALL_FROM}" --prefix "${PREFIX}" --config "${CONFIG}"
+                  RESULT_VARIABLE rc OUTPUT_QUIET)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "cmake --install failed: ${rc}")
+  endif()
+endif()
+string(REPLACE "|" ";" args "${ARGS}")
+set(redirect)
+if(INPUT)
+  get_filename_component(name "${INPUT}" NAME)
+  set(text "${CMAKE_CURRENT_BINARY_DIR}/${name}.objdump.txt")
+  execute_process(COMMAND "${OBJDUMP}" -d --no-show-raw-insn -w "${INPUT}" OUTPUT_FILE "${text}" RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "objdump failed on ${INPUT}")
+  endif()
+  list(APPEND redirect INPUT_FILE "${text}")
+endif()
+if(OUTPUT_FILE)
+  list(APPEND redirect OUTPUT_FILE "${OUTPUT_FILE}")
+else()
+  list(APPEND redirect OUTPUT_VARIABLE out)
+endif()
+execute_process(COMMAND "${TOOL}" ${args} RESULT_VARIABLE rc ERROR_VARIABLE err ${redirect})
+message("status ${rc}\n--- stdout:\n${out}--- stderr:\n${err}")
+if(NOT rc STREQUAL STATUS)
+  message(FATAL_ERROR "exit status ${rc}, not ${STATUS}")
+endif()
+if(DEFINED LAST)
+  string(REGEX REPLACE "\n$" "" text "${${STREAM}}")
+  string(REGEX REPLACE ".*\n" "" last "${text}")
+  if(NOT last MATCHES "${LAST}")
+    message(FATAL_ERROR "the last line of std${STREAM} is \"${last}\", which does not match \"${LAST}\"")
+  endif()
+endif()

@@ -1,0 +1,401 @@
+#include "tool.h"
+#include "timed_region.h"
+#include "tool_test_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+std::ostream &operator<<(std::ostream &os, const Outcome &o)
+{
+    return os << "status " << o.status << "\n--- stdout:\n" << o.out << "--- stderr:\n" << o.err;
+}
+
+std::string slurp(std::FILE *f)
+{
+    std::string s;
+    rewind(f);
+    char buf[4096];
+    size_t k;
+    while ((k = fread(buf, 1, sizeof buf, f)) > 0)
+        s.append(buf, k);
+    return s;
+}
+
+// The tool in-process, with `input` on its standard input.
+Outcome run(std::vector<std::string> args, const std::string &input = "")
+{
+    args.insert(args.begin(), "test_sum_check");
+    std::vector<char *> argv;
+    for (auto &a : args)
+        argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    std::FILE *in = tmpfile(), *out = tmpfile(), *err = tmpfile();
+    fwrite(input.data(), 1, input.size(), in);
+    rewind(in);
+    Outcome o;
+    o.status = run_check_tool((int)args.size(), argv.data(), in, out, err);
+    o.out = slurp(out);
+    o.err = slurp(err);
+    fclose(in);
+    fclose(out);
+    fclose(err);
+    return o;
+}
+
+std::string last_line(const std::string &s)
+{
+    std::string t = s;
+    if (!t.empty() && t.back() == '\n')
+        t.pop_back();
+    return t.substr(t.rfind('\n') == std::string::npos ? 0 : t.rfind('\n') + 1);
+}
+
+// The last line's form is what scripts read; the lines above only explain.
+void expect_outcome(const Outcome &o, const std::string &name, int status, const std::string &kind = "")
+{
+    ASSERT_EQ(o.status, status) << o;
+    const std::string prefix = "test_sum_check: " + name + ": ";
+    if (status == 0) {
+        EXPECT_EQ(last_line(o.out), prefix + "sound") << o;
+        EXPECT_EQ(o.err, "") << o;
+    } else if (status == 1) {
+        std::string last = last_line(o.out);
+        ASSERT_EQ(last.compare(0, prefix.size() + 10, prefix + "rejected: "), 0) << o;
+        std::regex kinds("(.*, )?" + kind + "(, .*)?");
+        EXPECT_TRUE(std::regex_match(last.substr(prefix.size() + 10), kinds)) << "does not name " << kind << "\n" << o;
+    } else {
+        std::string last = last_line(o.err);
+        ASSERT_EQ(last.compare(0, prefix.size() + 14, prefix + "cannot judge: "), 0) << o;
+        EXPECT_GT(last.size(), prefix.size() + 14) << "says not why\n" << o;
+        EXPECT_NE(last.find(kind), std::string::npos) << o;
+        EXPECT_EQ(o.out.find(": sound"), std::string::npos) << o;
+        EXPECT_EQ(o.out.find(": rejected"), std::string::npos) << o;
+    }
+}
+
+std::string read_all(const std::string &path)
+{
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+std::string objdump_of(const char *path)
+{
+    std::string error, text = disassemble(OBJDUMP, path, &error);
+    EXPECT_FALSE(text.empty()) << "objdump failed on " << path << ": " << error;
+    return text;
+}
+
+// A directory of its own for the files a test makes.
+class Scratch : public testing::Test {
+  protected:
+    std::string dir;
+    std::vector<std::string> made;
+    void SetUp() override
+    {
+        std::string t = testing::TempDir() + "tool_test.XXXXXX";
+        ASSERT_NE(mkdtemp(&t[0]), nullptr);
+        dir = t;
+    }
+    void TearDown() override
+    {
+        for (auto it = made.rbegin(); it != made.rend(); ++it)
+            if (remove(it->c_str()) != 0)
+                rmdir(it->c_str());
+        rmdir(dir.c_str());
+    }
+    std::string file(const std::string &name, const std::string &bytes)
+    {
+        std::string p = dir + "/" + name;
+        std::ofstream(p, std::ios::binary) << bytes;
+        made.push_back(p);
+        return p;
+    }
+};
+
+// --- builds on this machine -------------------------------------------------
+
+struct Build {
+    const char *name;
+    const char *path; // "": its compiler is not installed here
+    int status;
+    const char *kind; // named in the last line: a problem kind, or why it cannot judge
+};
+
+void PrintTo(const Build &b, std::ostream *os) { *os << b.name; }
+
+const Build builds[] = {
+    {"Program", PROGRAM, 0, ""},
+    {"Unoptimized", UNOPTIMIZED, 1, "SumInMemory"},
+    // No symbols: main is found from the entry point.
+    {"StrippedGxx", STRIPPED_GXX, 0, ""},
+    {"StrippedClangxx", STRIPPED_CLANGXX, 0, ""},
+    // The kernel is an unnamed call: no verdict either way, and no blame.
+    {"StrippedUnoptimized", UNOPTIMIZED_STRIPPED, 2, "needs symbols"},
+    {"NotElf", "/etc/passwd", 2, ""},
+    {"Missing", "/nonexistent/test_sum", 2, ""},
+    {"Directory", "/", 2, ""},
+};
+
+class BuildHere : public testing::TestWithParam<Build> {};
+
+TEST_P(BuildHere, GetsItsStatusAndLastLine)
+{
+    const Build &b = GetParam();
+    if (!*b.path)
+        GTEST_SKIP() << "no such compiler here";
+    expect_outcome(run({b.path}), b.path, b.status, b.kind);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BuildHere, testing::ValuesIn(builds),
+                         [](const testing::TestParamInfo<Build> &i) { return std::string(i.param.name); });
+
+// --- files that are not a program to judge ----------------------------------
+
+struct BadFile {
+    const char *name;
+    std::function<void(std::string &)> damage; // applied to the program's bytes
+};
+
+void PrintTo(const BadFile &b, std::ostream *os) { *os << b.name; }
+
+void put16(std::string &b, size_t at, unsigned v)
+{
+    b[at] = (char)(v & 0xff);
+    b[at + 1] = (char)(v >> 8);
+}
+
+uint64_t get(const std::string &b, size_t at, int n)
+{
+    uint64_t v = 0;
+    for (int k = n - 1; k >= 0; --k)
+        v = v << 8 | (unsigned char)b[at + k];
+    return v;
+}
+
+void put64(std::string &b, size_t at, uint64_t v)
+{
+    for (int k = 0; k < 8; ++k)
+        b[at + k] = (char)(v >> 8 * k);
+}
+
+// The section headers intact, but the code they describe beyond the end of
+// the file: objdump warns, prints what it can and still succeeds.
+void move_code_past_the_end(std::string &b)
+{
+    uint64_t shoff = get(b, 40, 8), entsize = get(b, 58, 2), num = get(b, 60, 2);
+    for (uint64_t k = 0; k < num; ++k) {
+        size_t sh = (size_t)(shoff + k * entsize);
+        if (get(b, sh + 8, 8) & 4) // executable
+            put64(b, sh + 24, b.size() - 16);
+    }
+}
+
+const BadFile bad_files[] = {
+    {"Empty", [](std::string &b) { b.clear(); }},
+    {"Text", [](std::string &b) { b = "root:x:0:0:root:/root:/bin/bash\n"; }},
+    {"ShortMagic", [](std::string &b) { b.resize(3); }},
+    {"HeaderCutShort", [](std::string &b) { b.resize(40); }},
+    {"HeaderOnly", [](std::string &b) { b.resize(64); }},
+    {"FirstHalf", [](std::string &b) { b.resize(b.size() / 2); }},
+    {"LastByteMissing", [](std::string &b) { b.pop_back(); }},
+    {"CodePastTheEnd", move_code_past_the_end},
+    {"ThirtyTwoBit", [](std::string &b) { b[4] = 1; }},
+    {"BigEndian", [](std::string &b) { b[5] = 2; }},
+    {"OtherMachine", [](std::string &b) { put16(b, 18, 183); }}, // AArch64
+    {"ObjectFile", [](std::string &b) { put16(b, 16, 1); }},
+    {"CoreDump", [](std::string &b) { put16(b, 16, 4); }},
+    {"SharedLibraryWithoutEntry", [](std::string &b) {
+         put16(b, 16, 3);
+         for (int k = 24; k < 32; ++k)
+             b[k] = 0;
+     }},
+};
+
+class NotAProgram : public Scratch, public testing::WithParamInterface<BadFile> {};
+
+TEST_P(NotAProgram, CannotBeJudged)
+{
+    std::string bytes = read_all(PROGRAM);
+    ASSERT_GT(bytes.size(), 64u);
+    GetParam().damage(bytes);
+    std::string path = file("damaged", bytes);
+    // Refused from the header, before objdump could print what it can of it.
+    unsigned long entry = 0;
+    EXPECT_NE(elf_problem(path, &entry), "");
+    expect_outcome(run({path}), path, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NotAProgram, testing::ValuesIn(bad_files),
+                         [](const testing::TestParamInfo<BadFile> &i) { return std::string(i.param.name); });
+
+TEST(ElfHeader, OfTheProgramGivesItsEntryPoint)
+{
+    unsigned long entry = 0;
+    EXPECT_EQ(elf_problem(PROGRAM, &entry), "");
+    EXPECT_NE(entry, 0u);
+}
+
+// --- objdump text -----------------------------------------------------------
+
+const char *const no_clock = "0000000000001000 <main>:\n    1000:\txor    %eax,%eax\n    1002:\tret\n";
+const char *const one_reading = "0000000000001000 <main>:\n"
+                                "    1000:\tcall   1f00 <clock@plt>\n"
+                                "    1005:\txor    %eax,%eax\n"
+                                "    1007:\tret\n";
+const char *const kernel_alone = "0000000000001200 <_Z4sum2mPKd>:\n    1200:\tpxor   %xmm0,%xmm0\n    1204:\tret\n";
+
+struct Text {
+    const char *name;
+    std::function<std::string()> text;
+    int status;
+    const char *kind = "";
+};
+
+void PrintTo(const Text &t, std::ostream *os) { *os << t.name; }
+
+// What a stripped build's text shows for an address it cannot name: the
+// nearest symbol before it plus an offset, whichever that symbol is.
+std::string unnamed_as_clock(const char *path)
+{
+    std::string text = objdump_of(path);
+    std::string renamed = std::regex_replace(text, std::regex("<[^>]*@plt\\+0x"), "<clock@plt+0x");
+    EXPECT_NE(renamed, text) << "no offset from a PLT symbol in the stripped text";
+    return renamed;
+}
+
+const Text texts[] = {
+    {"Program", [] { return objdump_of(PROGRAM); }, 0},
+    {"Unoptimized", [] { return objdump_of(UNOPTIMIZED); }, 1, "SumInMemory"},
+    // Brought without the binary: main found from the start code's shape.
+    {"StrippedGxx", [] { return *STRIPPED_GXX ? objdump_of(STRIPPED_GXX) : ""; }, 0},
+    {"StrippedClangxx", [] { return *STRIPPED_CLANGXX ? objdump_of(STRIPPED_CLANGXX) : ""; }, 0},
+    {"StrippedWithUnnamedCodeNextToClock", [] { return *STRIPPED_GXX ? unnamed_as_clock(STRIPPED_GXX) : ""; }, 0},
+    {"OneReading", [] { return one_reading; }, 1, "ClockReadings"},
+    {"NoMainAndNoStartCode", [] { return kernel_alone; }, 2, "needs symbols"},
+    {"NotThisProgram", [] { return no_clock; }, 2, ""},
+    {"NoInstructions", [] { return "hello\nworld\n"; }, 2, ""},
+    {"Blank", [] { return "\n \n"; }, 2, ""},
+    {"OtherArchitecture", [] { return std::string("\nx:     file format elf64-littleaarch64\n\n") + no_clock; }, 2, ""},
+    {"Instrumented", [] {
+         return std::string(one_reading) + "\n0000000000002000 <f>:\n    2000:\tcall   3000 <__asan_report_load8>\n";
+     }, 2, ""},
+};
+
+class Disassembly : public Scratch, public testing::WithParamInterface<Text> {};
+
+TEST_P(Disassembly, FromAFileAndFromStandardInput)
+{
+    const Text &t = GetParam();
+    std::string text = t.text();
+    if (text.empty() && t.status == 0)
+        GTEST_SKIP() << "no such compiler here";
+    std::string path = file("text", text);
+    expect_outcome(run({"--disassembly", path}), path, t.status, t.kind);
+    expect_outcome(run({"--disassembly", "-"}, text), "standard input", t.status, t.kind);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Disassembly, testing::ValuesIn(texts),
+                         [](const testing::TestParamInfo<Text> &i) { return std::string(i.param.name); });
+
+using DisassemblyFile = Scratch;
+
+TEST_F(DisassemblyFile, MissingEmptyOrADirectoryCannotBeJudged)
+{
+    for (std::string path : {dir + "/missing", file("empty", ""), dir})
+        expect_outcome(run({"--disassembly", path}), path, 2);
+}
+
+TEST_F(DisassemblyFile, FarLargerThanThisProgramsIsRefusedUnread)
+{
+    std::string path = file("huge", "");
+    // Sparse: the size is there, the bytes are not.
+    ASSERT_EQ(truncate(path.c_str(), 300l << 20), 0);
+    expect_outcome(run({"--disassembly", path}), path, 2);
+}
+
+// --- the command line and the disassembler ----------------------------------
+
+struct Usage {
+    const char *name;
+    std::vector<std::string> args;
+    int status;
+};
+
+void PrintTo(const Usage &u, std::ostream *os) { *os << u.name; }
+
+const Usage usages[] = {
+    {"UnknownOption", {"--bogus", PROGRAM}, 2},
+    {"TwoBinaries", {PROGRAM, PROGRAM}, 2},
+    {"BinaryAndDisassembly", {PROGRAM, "--disassembly", "-"}, 2},
+    {"DisassemblyWithoutFile", {"--disassembly"}, 2},
+    {"ObjdumpWithoutPath", {PROGRAM, "--objdump"}, 2},
+    {"EmptyObjdump", {"--objdump=", PROGRAM}, 2},
+};
+
+class CommandLine : public testing::TestWithParam<Usage> {};
+
+TEST_P(CommandLine, IsRefusedWithTheUsage)
+{
+    Outcome o = run(GetParam().args);
+    EXPECT_EQ(o.status, GetParam().status) << o;
+    EXPECT_NE(o.err.find("usage: test_sum_check"), std::string::npos) << o;
+    EXPECT_EQ(o.out, "") << o;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CommandLine, testing::ValuesIn(usages),
+                         [](const testing::TestParamInfo<Usage> &i) { return std::string(i.param.name); });
+
+TEST(Help, GoesToStandardOutputWithStatusZero)
+{
+    Outcome o = run({"--help"});
+    EXPECT_EQ(o.status, 0) << o;
+    EXPECT_NE(o.out.find("usage: test_sum_check"), std::string::npos) << o;
+    EXPECT_NE(o.out.find("Exit status"), std::string::npos) << o;
+}
+
+TEST(Objdump, ChosenByPathOrByNameOnPath)
+{
+    expect_outcome(run({"--objdump", OBJDUMP, PROGRAM}), PROGRAM, 0);
+    std::string dir = std::string(OBJDUMP).substr(0, std::string(OBJDUMP).rfind('/'));
+    std::string name = std::string(OBJDUMP).substr(dir.size() + 1);
+    const char *old = getenv("PATH");
+    std::string saved = old ? old : "";
+    setenv("PATH", dir.c_str(), 1);
+    Outcome o = run({"--objdump", name, PROGRAM});
+    setenv("PATH", saved.c_str(), 1);
+    expect_outcome(o, PROGRAM, 0);
+}
+
+TEST(Objdump, MissingOrFailingCannotJudge)
+{
+    for (const char *tool : {"/nonexistent/objdump", "/bin/false", "/bin/true"})
+        expect_outcome(run({"--objdump", tool, PROGRAM}), PROGRAM, 2);
+    const char *old = getenv("PATH");
+    std::string saved = old ? old : "";
+    setenv("PATH", "/nonexistent", 1);
+    Outcome o = run({PROGRAM});
+    setenv("PATH", saved.c_str(), 1);
+    expect_outcome(o, PROGRAM, 2, "objdump");
+}
+
+} // namespace
