@@ -235,6 +235,25 @@ unsigned long main_from_start(const std::vector<Line> &lines, size_t k)
     return 0;
 }
 
+// objdump prints this program's lines in under 200 characters; the regular
+// expressions that read them recurse once a character, so a line far longer
+// would exhaust the stack rather than be judged.
+const size_t max_line = 2048;
+
+std::string text_problem(const std::string &text)
+{
+    for (size_t b = 0, n = 1; b < text.size(); ++n) {
+        size_t e = text.find('\n', b);
+        if (e == std::string::npos)
+            e = text.size();
+        if (e - b > max_line)
+            return "line " + std::to_string(n) + " is longer than " + std::to_string(max_line) +
+                   " characters: not objdump output of this program";
+        b = e + 1;
+    }
+    return "";
+}
+
 // Whether a line "<hex> <main>:" heads a function.
 bool has_main(const std::string &text)
 {
@@ -260,6 +279,8 @@ struct Run {
         return 2;
     }
 };
+
+int judge(Run &run, std::string text, unsigned long entry);
 
 } // namespace
 
@@ -504,6 +525,22 @@ int run_check_tool(int argc, char **argv, std::FILE *in, std::FILE *out, std::FI
             return run.cannot("the disassembly is larger than " + std::to_string(max_text >> 20) + " MB: not this program");
     }
 
+    if (!(why = text_problem(text)).empty())
+        return run.cannot(why);
+    try {
+        return judge(run, text, entry);
+    } catch (const std::exception &e) {
+        // An address too large for any machine, or memory exhausted.
+        return run.cannot(std::string("the disassembly cannot be read: ") + e.what());
+    }
+}
+
+namespace {
+
+int judge(Run &run, std::string text, unsigned long entry)
+{
+    std::string why;
+    std::FILE *out = run.out;
     if (is_instrumented(text))
         return run.cannot("built with a sanitizer: instrumented code is not the program whose figure the check vouches for");
 
@@ -572,3 +609,5 @@ int run_check_tool(int argc, char **argv, std::FILE *in, std::FILE *out, std::FI
     fprintf(out, "test_sum_check: %s: rejected: %s\n", run.name.c_str(), kinds.c_str());
     return 1;
 }
+
+} // namespace

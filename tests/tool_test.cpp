@@ -105,6 +105,15 @@ std::string objdump_of(const char *path)
     return text;
 }
 
+// The build's own program, built with a sanitizer, is not judged.
+bool program_instrumented()
+{
+    static const bool instrumented = is_instrumented(objdump_of(PROGRAM));
+    return instrumented;
+}
+
+const char *const instrumented_code = "built with a sanitizer: the tool rightly declines to judge instrumented code";
+
 // A directory of its own for the files a test makes.
 class Scratch : public testing::Test {
   protected:
@@ -145,6 +154,7 @@ void PrintTo(const Build &b, std::ostream *os) { *os << b.name; }
 
 const Build builds[] = {
     {"Program", PROGRAM, 0, ""},
+    {"Optimized", OPTIMIZED, 0, ""},
     {"Unoptimized", UNOPTIMIZED, 1, "SumInMemory"},
     // No symbols: main is found from the entry point.
     {"StrippedGxx", STRIPPED_GXX, 0, ""},
@@ -163,6 +173,8 @@ TEST_P(BuildHere, GetsItsStatusAndLastLine)
     const Build &b = GetParam();
     if (!*b.path)
         GTEST_SKIP() << "no such compiler here";
+    if (b.path == PROGRAM && program_instrumented())
+        GTEST_SKIP() << instrumented_code;
     expect_outcome(run({b.path}), b.path, b.status, b.kind);
 }
 
@@ -284,7 +296,7 @@ std::string unnamed_as_clock(const char *path)
 }
 
 const Text texts[] = {
-    {"Program", [] { return objdump_of(PROGRAM); }, 0},
+    {"Optimized", [] { return objdump_of(OPTIMIZED); }, 0},
     {"Unoptimized", [] { return objdump_of(UNOPTIMIZED); }, 1, "SumInMemory"},
     // Brought without the binary: main found from the start code's shape.
     {"StrippedGxx", [] { return *STRIPPED_GXX ? objdump_of(STRIPPED_GXX) : ""; }, 0},
@@ -296,6 +308,9 @@ const Text texts[] = {
     {"NoInstructions", [] { return "hello\nworld\n"; }, 2, ""},
     {"Blank", [] { return "\n \n"; }, 2, ""},
     {"OtherArchitecture", [] { return std::string("\nx:     file format elf64-littleaarch64\n\n") + no_clock; }, 2, ""},
+    // Not a crash: the lines that read them would recurse past the stack.
+    {"LineFarTooLong", [] { return std::string(one_reading) + "    1008:\t" + std::string(100000, 'a') + "\n"; }, 2, ""},
+    {"AddressTooLarge", [] { return std::string(one_reading) + "    123456789abcdef0123:\tret\n"; }, 2, ""},
     {"Instrumented", [] {
          return std::string(one_reading) + "\n0000000000002000 <f>:\n    2000:\tcall   3000 <__asan_report_load8>\n";
      }, 2, ""},
@@ -375,21 +390,21 @@ TEST(Help, GoesToStandardOutputWithStatusZero)
 
 TEST(Objdump, ChosenByPathOrByNameOnPath)
 {
-    expect_outcome(run({"--objdump", OBJDUMP, PROGRAM}), PROGRAM, 0);
+    expect_outcome(run({"--objdump", OBJDUMP, OPTIMIZED}), OPTIMIZED, 0);
     std::string dir = std::string(OBJDUMP).substr(0, std::string(OBJDUMP).rfind('/'));
     std::string name = std::string(OBJDUMP).substr(dir.size() + 1);
     const char *old = getenv("PATH");
     std::string saved = old ? old : "";
     setenv("PATH", dir.c_str(), 1);
-    Outcome o = run({"--objdump", name, PROGRAM});
+    Outcome o = run({"--objdump", name, OPTIMIZED});
     setenv("PATH", saved.c_str(), 1);
-    expect_outcome(o, PROGRAM, 0);
+    expect_outcome(o, OPTIMIZED, 0);
 }
 
 TEST(Objdump, MissingOrFailingCannotJudge)
 {
     for (const char *tool : {"/nonexistent/objdump", "/bin/false", "/bin/true"})
-        expect_outcome(run({"--objdump", tool, PROGRAM}), PROGRAM, 2);
+        expect_outcome(run({"--objdump", tool, OPTIMIZED}), OPTIMIZED, 2);
     const char *old = getenv("PATH");
     std::string saved = old ? old : "";
     setenv("PATH", "/nonexistent", 1);
