@@ -304,7 +304,7 @@ std::string elf_problem(const std::string &path, unsigned long *entry)
     if (got < 6)
         return done("a truncated ELF header");
     if (h[4] != 2)
-        return done("a 32-bit ELF file, not an x86-64 program");
+        return done(h[4] == 1 ? "a 32-bit ELF file, not an x86-64 program" : "an ELF file of no known class");
     if (h[5] != 1)
         return done("a big-endian ELF file, not an x86-64 program");
     if (got < sizeof h)
@@ -430,8 +430,8 @@ std::string name_main_from_entry(const std::string &text, unsigned long entry, s
 
 int run_check_tool(int argc, char **argv, std::FILE *in, std::FILE *out, std::FILE *err)
 {
-    std::string objdump = "objdump", binary, disassembly;
-    bool have_binary = false, have_text = false;
+    std::string objdump = "objdump", binary = "./test_sum", disassembly;
+    bool have_binary = false, have_text = false, options = true;
     auto bad_usage = [&](const std::string &why) {
         fprintf(err, "test_sum_check: %s\n%s", why.c_str(), usage);
         return 2;
@@ -444,7 +444,14 @@ int run_check_tool(int argc, char **argv, std::FILE *in, std::FILE *out, std::FI
             *v = argv[++k];
             return true;
         };
-        if (a == "--help" || a == "-h") {
+        if (!options || a == "-" || a.empty() || a[0] != '-') {
+            if (have_binary)
+                return bad_usage("one binary at a time");
+            binary = a;
+            have_binary = true;
+        } else if (a == "--") {
+            options = false;
+        } else if (a == "--help" || a == "-h") {
             fputs(usage, out);
             return 0;
         } else if (a == "--objdump") {
@@ -459,13 +466,8 @@ int run_check_tool(int argc, char **argv, std::FILE *in, std::FILE *out, std::FI
         } else if (a.compare(0, 14, "--disassembly=") == 0) {
             disassembly = a.substr(14);
             have_text = true;
-        } else if (a.size() > 1 && a[0] == '-') {
-            return bad_usage("unknown option " + a);
-        } else if (have_binary) {
-            return bad_usage("one binary at a time");
         } else {
-            binary = a;
-            have_binary = true;
+            return bad_usage("unknown option " + a);
         }
     }
     if (have_binary && have_text)
@@ -473,10 +475,7 @@ int run_check_tool(int argc, char **argv, std::FILE *in, std::FILE *out, std::FI
     if (objdump.empty())
         return bad_usage("--objdump needs a path");
 
-    Run run{out, err, have_text ? (disassembly == "-" ? std::string("standard input") : disassembly)
-                                : (have_binary ? binary : std::string("./test_sum"))};
-    if (!have_text && !have_binary)
-        binary = "./test_sum";
+    Run run{out, err, !have_text ? binary : disassembly == "-" ? std::string("standard input") : disassembly};
 
     std::string text, why;
     unsigned long entry = 0;
@@ -515,8 +514,7 @@ int run_check_tool(int argc, char **argv, std::FILE *in, std::FILE *out, std::FI
             return run.cannot(objdump.find('/') == std::string::npos
                                   ? "no " + objdump + " on PATH: install binutils, or name one with --objdump PATH"
                                   : objdump + " is not an executable program");
-        // A path with no slash would be looked up on PATH by objdump's own
-        // argument parsing no differently, but one starting with '-' would be an option.
+        // objdump would take a name starting with '-' for an option.
         std::string path = binary[0] == '-' ? "./" + binary : binary;
         text = disassemble(tool, path, &why);
         if (text.empty())

@@ -308,7 +308,7 @@ const Text texts[] = {
     {"NoInstructions", [] { return "hello\nworld\n"; }, 2, ""},
     {"Blank", [] { return "\n \n"; }, 2, ""},
     {"OtherArchitecture", [] { return std::string("\nx:     file format elf64-littleaarch64\n\n") + no_clock; }, 2, ""},
-    // Not a crash: the lines that read them would recurse past the stack.
+    // Refused, not a crash: reading a line that long would exhaust the stack.
     {"LineFarTooLong", [] { return std::string(one_reading) + "    1008:\t" + std::string(100000, 'a') + "\n"; }, 2, ""},
     {"AddressTooLarge", [] { return std::string(one_reading) + "    123456789abcdef0123:\tret\n"; }, 2, ""},
     {"Instrumented", [] {
