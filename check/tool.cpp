@@ -574,9 +574,12 @@ int judge(Run &run, std::string text, unsigned long entry)
 
     Verdict v = check_timed_region(text);
     if (!v.ok()) {
-        // Without symbols the check sees neither the kernel behind a call
-        // nor where functions end: that is no fault of the build.
-        if (stripped && (unnamed || v.has(Problem::NotUnderstood)))
+        // Without symbols the check sees neither the kernel behind a call,
+        // nor clock() behind an unnamed slot, nor where functions end: that
+        // is no fault of the build. An unnamed call outside the readings
+        // changes nothing that is judged.
+        bool hidden = unnamed && (readings.size() != 2 || v.has(Problem::CallInTimedRegion));
+        if (stripped && (hidden || v.has(Problem::NotUnderstood)))
             return run.cannot(unnamed ? "main has no symbols and calls unnamed code (at " + hex(unnamed->addr) +
                                             "), which the check cannot follow: needs symbols"
                                       : "main has no symbols, and the check cannot follow it without them: needs symbols");

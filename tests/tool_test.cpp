@@ -159,6 +159,8 @@ const Build builds[] = {
     // No symbols: main is found from the entry point.
     {"StrippedGxx", STRIPPED_GXX, 0, ""},
     {"StrippedClangxx", STRIPPED_CLANGXX, 0, ""},
+    // Faulty between the readings: an unnamed call elsewhere hides nothing.
+    {"StrippedWithCoverageCounters", COVERAGE_STRIPPED, 1, "StoreInTimedRegion"},
     // The kernel is an unnamed call: no verdict either way, and no blame.
     {"StrippedUnoptimized", UNOPTIMIZED_STRIPPED, 2, "needs symbols"},
     {"NotElf", "/etc/passwd", 2, ""},
