@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -224,6 +225,21 @@ void move_code_past_the_end(std::string &b)
     }
 }
 
+// Sections that lie within the file, but far more code than this program's:
+// its disassembly would run to hundreds of MB.
+void grow_code(std::string &b)
+{
+    uint64_t shoff = get(b, 40, 8), entsize = get(b, 58, 2), num = get(b, 60, 2);
+    const uint64_t size = 20u << 20;
+    for (uint64_t k = 0; k < num; ++k) {
+        size_t sh = (size_t)(shoff + k * entsize);
+        if (get(b, sh + 8, 8) & 4) {
+            put64(b, sh + 32, size);
+            b.resize(std::max(b.size(), (size_t)(get(b, sh + 24, 8) + size)));
+        }
+    }
+}
+
 const BadFile bad_files[] = {
     {"Empty", [](std::string &b) { b.clear(); }},
     {"Text", [](std::string &b) { b = "root:x:0:0:root:/root:/bin/bash\n"; }},
@@ -233,6 +249,7 @@ const BadFile bad_files[] = {
     {"FirstHalf", [](std::string &b) { b.resize(b.size() / 2); }},
     {"LastByteMissing", [](std::string &b) { b.pop_back(); }},
     {"CodePastTheEnd", move_code_past_the_end},
+    {"FarMoreCodeThanThisProgram", grow_code},
     {"ThirtyTwoBit", [](std::string &b) { b[4] = 1; }},
     {"BigEndian", [](std::string &b) { b[5] = 2; }},
     {"OtherMachine", [](std::string &b) { put16(b, 18, 183); }}, // AArch64
