@@ -17,12 +17,13 @@
 
 namespace {
 
-// objdump text of this program is about 100 KB; anything near this size is
-// not it, and reading it whole would only cost memory.
-const unsigned long max_text = 256ul << 20;
-// This program has a few KB of code: more than this would disassemble into
-// text past the limit above.
-const unsigned long max_code = 16ul << 20;
+// objdump text of this program is about 100 KB, and 4 MB when it is linked
+// statically; the check holds some 15 bytes for each byte of text it reads,
+// so far larger text is refused rather than read.
+const unsigned long max_text = 64ul << 20;
+// A static build has 0.5 MB of code; objdump prints some 9 bytes of text for
+// each, so more code than this would give text past the limit above.
+const unsigned long max_code = 4ul << 20;
 
 const char usage[] =
     "usage: test_sum_check [--objdump PATH] [BINARY]\n"
