@@ -41,24 +41,31 @@ std::string slurp(std::FILE *f)
     return s;
 }
 
-// The tool in-process, with `input` on its standard input.
-Outcome run(std::vector<std::string> args, const std::string &input = "")
+// The tool in-process, reading `in` as its standard input.
+Outcome run_on(std::vector<std::string> args, std::FILE *in)
 {
     args.insert(args.begin(), "test_sum_check");
     std::vector<char *> argv;
     for (auto &a : args)
         argv.push_back(&a[0]);
     argv.push_back(nullptr);
-    std::FILE *in = tmpfile(), *out = tmpfile(), *err = tmpfile();
-    fwrite(input.data(), 1, input.size(), in);
-    rewind(in);
+    std::FILE *out = tmpfile(), *err = tmpfile();
     Outcome o;
     o.status = run_check_tool((int)args.size(), argv.data(), in, out, err);
     o.out = slurp(out);
     o.err = slurp(err);
-    fclose(in);
     fclose(out);
     fclose(err);
+    return o;
+}
+
+Outcome run(std::vector<std::string> args, const std::string &input = "")
+{
+    std::FILE *in = tmpfile();
+    fwrite(input.data(), 1, input.size(), in);
+    rewind(in);
+    Outcome o = run_on(args, in);
+    fclose(in);
     return o;
 }
 
@@ -364,7 +371,18 @@ TEST_F(DisassemblyFile, FarLargerThanThisProgramsIsRefusedUnread)
     std::string path = file("huge", "");
     // Sparse: the size is there, the bytes are not.
     ASSERT_EQ(truncate(path.c_str(), 300l << 20), 0);
-    expect_outcome(run({"--disassembly", path}), path, 2);
+    expect_outcome(run({"--disassembly", path}), path, 2, " MB");
+}
+
+TEST(StandardInput, FarLargerThanThisProgramsIsRefused)
+{
+    std::FILE *in = tmpfile();
+    // Sparse: the size is there, the bytes are not.
+    ASSERT_EQ(ftruncate(fileno(in), 65l << 20), 0);
+    Outcome o = run_on({"--disassembly", "-"}, in);
+    fclose(in);
+    // For its size, not for what a part of it would have shown.
+    expect_outcome(o, "standard input", 2, " MB");
 }
 
 // --- the command line and the disassembler ----------------------------------
