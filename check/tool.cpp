@@ -581,7 +581,7 @@ int judge(Run &run, std::string text, unsigned long entry)
         // changes nothing that is judged.
         bool hidden = unnamed && (readings.size() != 2 || v.has(Problem::CallInTimedRegion));
         if (stripped && (hidden || v.has(Problem::NotUnderstood)))
-            return run.cannot(unnamed ? "main has no symbols and calls unnamed code (at " + hex(unnamed->addr) +
+            return run.cannot(hidden ? "main has no symbols and calls unnamed code (at " + hex(unnamed->addr) +
                                             "), which the check cannot follow: needs symbols"
                                       : "main has no symbols, and the check cannot follow it without them: needs symbols");
         if (readings.empty())
