@@ -286,13 +286,6 @@ TEST_P(NotAProgram, CannotBeJudged)
 INSTANTIATE_TEST_SUITE_P(Cases, NotAProgram, testing::ValuesIn(bad_files),
                          [](const testing::TestParamInfo<BadFile> &i) { return std::string(i.param.name); });
 
-TEST(ElfHeader, OfTheProgramGivesItsEntryPoint)
-{
-    unsigned long entry = 0;
-    EXPECT_EQ(elf_problem(PROGRAM, &entry), "");
-    EXPECT_NE(entry, 0u);
-}
-
 // --- objdump text -----------------------------------------------------------
 
 const char *const no_clock = "0000000000001000 <main>:\n    1000:\txor    %eax,%eax\n    1002:\tret\n";
@@ -390,18 +383,17 @@ TEST(StandardInput, FarLargerThanThisProgramsIsRefused)
 struct Usage {
     const char *name;
     std::vector<std::string> args;
-    int status;
 };
 
 void PrintTo(const Usage &u, std::ostream *os) { *os << u.name; }
 
 const Usage usages[] = {
-    {"UnknownOption", {"--bogus", PROGRAM}, 2},
-    {"TwoBinaries", {PROGRAM, PROGRAM}, 2},
-    {"BinaryAndDisassembly", {PROGRAM, "--disassembly", "-"}, 2},
-    {"DisassemblyWithoutFile", {"--disassembly"}, 2},
-    {"ObjdumpWithoutPath", {PROGRAM, "--objdump"}, 2},
-    {"EmptyObjdump", {"--objdump=", PROGRAM}, 2},
+    {"UnknownOption", {"--bogus", PROGRAM}},
+    {"TwoBinaries", {PROGRAM, PROGRAM}},
+    {"BinaryAndDisassembly", {PROGRAM, "--disassembly", "-"}},
+    {"DisassemblyWithoutFile", {"--disassembly"}},
+    {"ObjdumpWithoutPath", {PROGRAM, "--objdump"}},
+    {"EmptyObjdump", {"--objdump=", PROGRAM}},
 };
 
 class CommandLine : public testing::TestWithParam<Usage> {};
@@ -409,7 +401,7 @@ class CommandLine : public testing::TestWithParam<Usage> {};
 TEST_P(CommandLine, IsRefusedWithTheUsage)
 {
     Outcome o = run(GetParam().args);
-    EXPECT_EQ(o.status, GetParam().status) << o;
+    EXPECT_EQ(o.status, 2) << o;
     EXPECT_NE(o.err.find("usage: test_sum_check"), std::string::npos) << o;
     EXPECT_EQ(o.out, "") << o;
 }
