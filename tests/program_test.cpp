@@ -476,8 +476,6 @@ const std::string &expected_mean()
 TEST(Program, ReportsTheMeanAndTheProcessorTimeOfThePass)
 {
     Outcome r = run(Launch{});
-    if (!r.skip.empty())
-        GTEST_SKIP() << r.skip;
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     std::smatch m;
@@ -822,7 +820,7 @@ TEST(ProcessRunner, ClosesWhatItOpenedWhenItRunsOutOfDescriptors)
         return leaks;
     });
     EXPECT_EQ(h.text, "");
-    // The tightest limit leaves no room for a pipe at all.
+    // With no room at all the first descriptor fails, and the test says why.
     ASSERT_FALSE(h.failures.empty());
     EXPECT_NE(h.failures[0].find("Too many open files"), std::string::npos) << h.failures[0];
 }
