@@ -449,7 +449,7 @@ Outcome run_path(const char *path, const Launch &s, int timeout = timeout_ms)
     if (preload) {
         if (access(calls_path.c_str(), F_OK) != 0)
             ADD_FAILURE() << "the stand-in " << s.stand_in << " did not load into " << path
-                          << "; its standard error:\n"
+                          << " (it creates " << calls_path << " as it loads); the program's standard error:\n"
                           << r.err;
         else
             r.calls = read_file(calls_path);
