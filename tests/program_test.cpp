@@ -325,10 +325,11 @@ Outcome run_path(const char *path, const Launch &s, int timeout = timeout_ms)
         }
         std::string fd_path = "/proc/self/fd/" + std::to_string(lib.get());
         struct stat seen, opened;
-        if (stat(fd_path.c_str(), &seen) != 0 || fstat(lib.get(), &opened) != 0 || seen.st_dev != opened.st_dev ||
-            seen.st_ino != opened.st_ino) {
-            r.skip = "the stand-in is preloaded as " + fd_path + ", and /proc/self/fd does not show it here (" +
-                     strerror(errno) + ")";
+        bool found = stat(fd_path.c_str(), &seen) == 0;
+        std::string why = found ? "it names another file" : strerror(errno);
+        if (!found || fstat(lib.get(), &opened) != 0 || seen.st_dev != opened.st_dev || seen.st_ino != opened.st_ino) {
+            r.skip = "the stand-in is preloaded as " + fd_path + ", and /proc/self/fd does not show it here (" + why +
+                     ")";
             return r;
         }
         env_text.push_back("LD_PRELOAD=" + fd_path);
