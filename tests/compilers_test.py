@@ -175,12 +175,18 @@ class Arguments(unittest.TestCase):
                 self.assertEqual(p.returncode, 2)
                 self.assertIn("usage: bench/compilers", p.stderr)
 
+    def test_a_check_that_is_not_there(self):
+        p = subprocess.run([sys.executable, SCRIPT, "--check", "/nonexistent/test_sum_check", "--cxx", "g++"],
+                           capture_output=True, text=True, timeout=60)
+        self.assertEqual(p.returncode, 2)
+        self.assertIn("no test_sum_check at /nonexistent/test_sum_check", p.stderr)
+
     def test_a_processor_that_cannot_be_used(self):
         for cpu in ("99999", "1,2", "-1", "x"):
             with self.subTest(cpu=cpu):
                 p = subprocess.run([sys.executable, SCRIPT, "--cpu", cpu, "--check", sys.executable],
                                    capture_output=True, text=True, timeout=60)
-                self.assertNotEqual(p.returncode, 0)
+                self.assertEqual(p.returncode, 2)
                 self.assertIn("cannot run on processor '%s'" % cpu, p.stderr)
 
 
