@@ -143,14 +143,15 @@ class Table(unittest.TestCase):
             r["times"], r["median"] = times, sorted(times)[len(times) // 2]
         return r
 
-    def test_sorted_by_median_then_fastest_run_and_untimed_last(self):
+    def test_sorted_by_median_then_mean_and_untimed_last(self):
         rows = [self.row(0, "g++-12", build="refused"),
                 self.row(1, "clang++-19", [10, 10, 11]),
-                self.row(2, "g++-11", [9, 10, 10]),
-                self.row(3, "clang++-14", [9, 9, 10]),
-                self.row(4, "g++-12", [8, 9, 9])]
+                self.row(2, "g++-11", [10, 10, 12]),
+                self.row(3, "clang++-14", [9, 10, 10]),
+                self.row(4, "g++-12", [8, 9, 13]),
+                self.row(5, "g++-12", build="failed")]
         order = [r["index"] for r in sorted(rows, key=compilers.sort_key)]
-        self.assertEqual(order, [4, 3, 2, 1, 0])
+        self.assertEqual(order, [4, 3, 1, 2, 0, 5])
 
     def test_markdown_keeps_one_cell_per_column(self):
         r = self.row(0, "g++-12", build="failed")
