@@ -183,7 +183,7 @@ class Arguments(unittest.TestCase):
         self.assertIn("no test_sum_check at /nonexistent/test_sum_check", p.stderr)
 
     def test_a_processor_that_cannot_be_used(self):
-        for cpu in ("99999", "1,2", "-1", "x"):
+        for cpu in ("99999", "1,2", "-1", "x", "1\n", ""):
             with self.subTest(cpu=cpu):
                 p = subprocess.run([sys.executable, SCRIPT, "--cpu", cpu, "--check", sys.executable],
                                    capture_output=True, text=True, timeout=60)
