@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Tests of bench/compilers: how it reads the compilers' refusals, the
-check's verdicts and the program's line, which compilers it finds, and, run
-as `compilers_test.py EndToEnd`, one real comparison of three builds."""
+check's verdicts and the program's line, which compilers it finds, a whole
+run with a stand-in compiler and check, and, run as `compilers_test.py
+EndToEnd`, one real comparison of three builds."""
 
 import importlib.machinery
 import importlib.util
@@ -189,6 +190,84 @@ class Arguments(unittest.TestCase):
                                    capture_output=True, text=True, timeout=60)
                 self.assertEqual(p.returncode, 2)
                 self.assertIn("cannot run on processor '%s'" % cpu, p.stderr)
+
+
+FAKE_COMPILER = r"""#!/bin/sh
+# Stands in for a compiler: -DT=N makes a program that prints N ms and logs
+# its runs, -DREJECT one the stand-in check rejects, -DREFUSE a refusal at
+# the source's first #error line.
+[ "$1" = --version ] && { echo "fake c++ 9.8.7"; exit 0; }
+t=1 out= src= reject= refuse= prev=
+for a; do
+  case $prev in -o) out=$a ;; esac
+  case $a in
+    -DT=*) t=${a#-DT=} ;;
+    -DREJECT) reject=yes ;;
+    -DREFUSE) refuse=yes ;;
+    *.cpp) src=$a ;;
+  esac
+  prev=$a
+done
+if [ -n "$refuse" ]; then
+  echo "$src:$(grep -n '^#error' "$src" | head -1 | cut -d: -f1):2: error: refused" >&2
+  exit 1
+fi
+{ echo '#!/bin/sh'; [ -z "$reject" ] || echo '# REJECT'
+  echo "echo $t >> '$RUN_LOG'"
+  echo "printf 'Result: 1.000067 | time : %d miliseconds \n' $t"; } > "$out"
+chmod +x "$out"
+"""
+
+FAKE_CHECK = r"""#!/bin/sh
+echo "readings"
+if grep -q REJECT "$1"; then echo "test_sum_check: $1: rejected: VectorLanes, SumInMemory"; exit 1; fi
+echo "test_sum_check: $1: sound"
+"""
+
+
+class Pipeline(unittest.TestCase):
+    """The whole run with a stand-in compiler and check: which builds are run
+    in which order, how the rows are sorted, and what each row says."""
+
+    def test_builds_run_in_turn_and_rows_sorted_by_time(self):
+        with tempfile.TemporaryDirectory() as d:
+            cxx, check = os.path.join(d, "fake++"), os.path.join(d, "check")
+            for path, text in ((cxx, FAKE_COMPILER), (check, FAKE_CHECK)):
+                with open(path, "w") as f:
+                    f.write(text)
+                os.chmod(path, 0o755)
+            log, out, md = (os.path.join(d, n) for n in ("runs.log", "rows.json", "rows.md"))
+            flags = ["-DT=7", "-DREFUSE", "-DT=5", "-DT=6 -DREJECT"]
+            argv = [sys.executable, SCRIPT, "--cxx", cxx, "--runs", "3", "--no-bench", "--check", check,
+                    "--json", out, "--markdown", md]
+            for f in flags:
+                argv += ["--flags", f]
+            p = subprocess.run(argv, capture_output=True, text=True, timeout=120, env=dict(os.environ, RUN_LOG=log))
+            self.assertEqual(p.returncode, 0, p.stderr)
+            with open(log) as f:
+                runs = f.read().split()
+            with open(out) as f:
+                rows = json.load(f)["rows"]
+            with open(md) as f:
+                markdown = f.read()
+        # Each round runs every build once, in the order they were built.
+        self.assertEqual(runs, ["7", "5", "6"] * 3)
+        self.assertEqual([r["flags"] for r in rows], ["-DT=5", "-DT=6 -DREJECT", "-DT=7", "-DREFUSE"])
+        fast, rejected, slow, refused = rows
+        self.assertEqual((fast["verdict"], fast["times"], fast["median"], fast["version"]),
+                         ("sound", [5, 5, 5], 5, "9.8.7"))
+        self.assertEqual((rejected["verdict"], rejected["kinds"]), ("rejected", ["VectorLanes", "SumInMemory"]))
+        self.assertEqual(slow["median"], 7)
+        with open(os.path.join(ROOT, "test_sum.cpp")) as f:
+            first_error = next(l for l in f if l.startswith("#error"))
+        self.assertEqual(refused["build"], "refused")
+        self.assertIn(refused["reason"], first_error)
+        self.assertNotIn("times", refused)
+        self.assertIn("| %s | 9.8.7 | -DT=6 -DREJECT | 6 (6-6) |  | rejected: VectorLanes, SumInMemory | built |" % cxx,
+                      markdown)
+        # The table on standard output: a header, then the rows in that order.
+        table = [l for l in p.stdout.splitlines() if l.startswith(cxx)]
+        self.assertEqual([l.split()[2] for l in table], ["-DT=5", "-DT=6", "-DT=7", "-DREFUSE"])
 
 
 class EndToEnd(unittest.TestCase):
