@@ -151,11 +151,14 @@ class Scratch : public testing::Test {
 
 // --- builds on this machine -------------------------------------------------
 
+// The kinds an unoptimized build shows: one of them, whichever the compiler.
+const char *const unoptimized = "(SumInMemory|StoreInTimedRegion)";
+
 struct Build {
     const char *name;
     const char *path; // "": its compiler is not installed here
     int status;
-    const char *kind; // named in the last line: a problem kind, or why it cannot judge
+    const char *kind; // in the last line: the kinds (a regex), or why it cannot judge
 };
 
 void PrintTo(const Build &b, std::ostream *os) { *os << b.name; }
@@ -163,7 +166,8 @@ void PrintTo(const Build &b, std::ostream *os) { *os << b.name; }
 const Build builds[] = {
     {"Program", PROGRAM, 0, ""},
     {"Optimized", OPTIMIZED, 0, ""},
-    {"Unoptimized", UNOPTIMIZED, 1, "SumInMemory"},
+    // g++ -O0 shows the sum kept in memory, clang++ -O0 the stores around it.
+    {"Unoptimized", UNOPTIMIZED, 1, unoptimized},
     // No symbols: main is found from the entry point.
     {"StrippedGxx", STRIPPED_GXX, 0, ""},
     {"StrippedClangxx", STRIPPED_CLANGXX, 0, ""},
@@ -316,7 +320,7 @@ std::string unnamed_as_clock(const char *path)
 
 const Text texts[] = {
     {"Optimized", [] { return objdump_of(OPTIMIZED); }, 0},
-    {"Unoptimized", [] { return objdump_of(UNOPTIMIZED); }, 1, "SumInMemory"},
+    {"Unoptimized", [] { return objdump_of(UNOPTIMIZED); }, 1, unoptimized},
     // Brought without the binary: main found from the start code's shape.
     {"StrippedGxx", [] { return *STRIPPED_GXX ? objdump_of(STRIPPED_GXX) : ""; }, 0},
     {"StrippedClangxx", [] { return *STRIPPED_CLANGXX ? objdump_of(STRIPPED_CLANGXX) : ""; }, 0},
