@@ -255,6 +255,29 @@ std::string text_problem(const std::string &text)
     return "";
 }
 
+// The check reads `objdump -d --no-show-raw-insn -w` in AT&T syntax with
+// symbols as the object file spells them; other forms of the same code would
+// be misread, a sound build perhaps rejected, so they are refused by name.
+std::string format_problem(const std::vector<Line> &lines)
+{
+    static const std::regex raw_bytes(R"(^\s*[0-9a-f]+:\t[0-9a-f]{2} )");
+    bool att = false;
+    for (auto &l : lines) {
+        if (l.head && l.name.find_first_of("( ") != std::string::npos)
+            return "demangled names (objdump -C): give the text objdump prints without -C";
+        if (!l.insn)
+            continue;
+        if (std::regex_search(l.text, raw_bytes))
+            return "instruction bytes in the text: give the output of objdump -d --no-show-raw-insn -w";
+        if (l.operands.find(" PTR [") != std::string::npos || l.operands.find("PTR [") == 0)
+            return "Intel syntax: give objdump's default AT&T syntax (no -M intel)";
+        att = att || l.operands.find('%') != std::string::npos;
+    }
+    if (!att)
+        return "no AT&T register operands: not objdump -d output in its default syntax";
+    return "";
+}
+
 // Whether a line "<hex> <main>:" heads a function.
 bool has_main(const std::string &text)
 {
@@ -542,6 +565,8 @@ int judge(Run &run, std::string text, unsigned long entry)
     std::FILE *out = run.out;
     if (is_instrumented(text))
         return run.cannot("built with a sanitizer: instrumented code is not the program whose figure the check vouches for");
+    if (!(why = format_problem(lines_of(text))).empty())
+        return run.cannot(why);
 
     bool stripped = !has_main(text);
     unsigned long main_addr = 0;

@@ -318,6 +318,27 @@ std::string unnamed_as_clock(const char *path)
     return renamed;
 }
 
+// The program's text in the forms objdump prints under other options, which
+// the check would misread: with instruction bytes, with demangled names.
+std::string with_bytes(const char *path)
+{
+    return std::regex_replace(objdump_of(path), std::regex("(\n +[0-9a-f]+:\t)"), "$1" "48 89 c7 \t");
+}
+
+std::string demangled(const char *path)
+{
+    std::string text = objdump_of(path);
+    EXPECT_NE(text.find("<_Z4sum2mPKd>:"), std::string::npos);
+    return std::regex_replace(text, std::regex("<_Z4sum2mPKd"), "<sum2(unsigned long, double const*)");
+}
+
+const char *const intel = "0000000000001000 <main>:\n"
+                          "    1000:\tcall   1f00 <clock@plt>\n"
+                          "    1005:\tmovsd  xmm1,QWORD PTR [rbx]\n"
+                          "    1009:\taddsd  xmm0,xmm1\n"
+                          "    100d:\tcall   1f00 <clock@plt>\n"
+                          "    1012:\tret\n";
+
 const Text texts[] = {
     {"Optimized", [] { return objdump_of(OPTIMIZED); }, 0},
     {"Unoptimized", [] { return objdump_of(UNOPTIMIZED); }, 1, unoptimized},
@@ -326,6 +347,10 @@ const Text texts[] = {
     {"StrippedClangxx", [] { return *STRIPPED_CLANGXX ? objdump_of(STRIPPED_CLANGXX) : ""; }, 0},
     {"StrippedWithUnnamedCodeNextToClock", [] { return *STRIPPED_GXX ? unnamed_as_clock(STRIPPED_GXX) : ""; }, 0},
     {"OneReading", [] { return one_reading; }, 1, "ClockReadings"},
+    // Refused for its form, which the reason names, not as some other program.
+    {"WithInstructionBytes", [] { return with_bytes(OPTIMIZED); }, 2, "--no-show-raw-insn"},
+    {"DemangledNames", [] { return demangled(OPTIMIZED); }, 2, ""},
+    {"IntelSyntax", [] { return intel; }, 2, ""},
     {"NoMainAndNoStartCode", [] { return kernel_alone; }, 2, "needs symbols"},
     {"NotThisProgram", [] { return no_clock; }, 2, ""},
     {"NoInstructions", [] { return "hello\nworld\n"; }, 2, ""},
