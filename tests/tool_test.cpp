@@ -322,7 +322,7 @@ std::string unnamed_as_clock(const char *path)
 // the check would misread: with instruction bytes, with demangled names.
 std::string with_bytes(const char *path)
 {
-    return std::regex_replace(objdump_of(path), std::regex("(\n +[0-9a-f]+:\t)"), "$1" "48 89 c7 \t");
+    return std::regex_replace(objdump_of(path), std::regex("\n +[0-9a-f]+:\t"), "$&48 89 c7 \t");
 }
 
 std::string demangled(const char *path)
