@@ -117,24 +117,35 @@ void PrintTo(const Shape &s, std::ostream *os) { *os << s.name; }
 
 std::string program(const Shape &s)
 {
+    // The start reading goes where no call can clobber it.
     return std::string("0000000000001000 <main>:\n"
-                       "    1000:\tcall   1f00 <clock@plt>\n") +
+                       "    1000:\tcall   1f00 <clock@plt>\n"
+                       "    1003:\tmov    %rax,%r15\n") +
            s.code +
            "    1100:\tcall   1f00 <clock@plt>\n"
            "    1105:\tret\n\n" +
            s.extra;
 }
 
-// clang++ -O3 out of line: four steps a turn, the sum moving from register to
-// register, then a remainder loop.
+// clang++ -O3 out of line, as objdump prints it: four steps a turn, the sum
+// moving from register to register, then a remainder loop.
 const char *clang_sum2 = R"(0000000000001200 <_Z4sum2mPKd>:
     1200:	test   %rdi,%rdi
     1203:	je     121c <_Z4sum2mPKd+0x1c>
-    1205:	xorpd  %xmm0,%xmm0
-    1209:	xor    %ecx,%ecx
-    120b:	jmp    1270 <_Z4sum2mPKd+0x70>
+    1205:	lea    -0x1(%rdi),%rcx
+    1209:	mov    %edi,%eax
+    120b:	and    $0x3,%eax
+    120e:	cmp    $0x3,%rcx
+    1212:	jae    1220 <_Z4sum2mPKd+0x20>
+    1214:	xorpd  %xmm0,%xmm0
+    1218:	xor    %ecx,%ecx
+    121a:	jmp    1270 <_Z4sum2mPKd+0x70>
     121c:	xorps  %xmm0,%xmm0
     121f:	ret
+    1220:	and    $0xfffffffffffffffc,%rdi
+    1224:	xorpd  %xmm0,%xmm0
+    1228:	xor    %ecx,%ecx
+    122a:	nopw   0x0(%rax,%rax,1)
     1230:	movsd  (%rsi,%rcx,8),%xmm1
     1235:	movsd  0x8(%rsi,%rcx,8),%xmm2
     123b:	addsd  %xmm1,%xmm1
@@ -152,6 +163,9 @@ const char *clang_sum2 = R"(0000000000001200 <_Z4sum2mPKd>:
     126e:	jne    1230 <_Z4sum2mPKd+0x30>
     1270:	test   %rax,%rax
     1273:	je     1296 <_Z4sum2mPKd+0x96>
+    1275:	lea    (%rsi,%rcx,8),%rcx
+    1279:	xor    %edx,%edx
+    127b:	nopl   0x0(%rax,%rax,1)
     1280:	movsd  (%rcx,%rdx,8),%xmm1
     1285:	addsd  %xmm1,%xmm1
     1289:	addsd  %xmm1,%xmm0
