@@ -1,6 +1,7 @@
 #include "values.h"
 
 #include <array>
+#include <cstdlib>
 #include <map>
 #include <regex>
 #include <vector>
@@ -237,6 +238,7 @@ struct State {
 struct Context {
     RegionKind kind;
     std::vector<std::string> origins;
+    std::vector<std::pair<unsigned long, int>> absolute; // first address seen near here -> origin
     int origin(const std::string &name)
     {
         for (size_t k = 0; k < origins.size(); ++k)
@@ -244,6 +246,17 @@ struct Context {
                 return (int)k;
         origins.push_back(name);
         return (int)origins.size() - 1;
+    }
+    // A program built without PIE names its static arrays by address: loads
+    // within a page of one another are taken to read one object.
+    int near(unsigned long a)
+    {
+        for (auto &x : absolute)
+            if (a >= x.first ? a - x.first < 4096 : x.first - a < 4096)
+                return x.second;
+        int o = origin("static data at " + hex(a));
+        absolute.push_back({a, o});
+        return o;
     }
 };
 
@@ -265,9 +278,14 @@ Source source(const std::string &op, const Insn &i, const State &s, Context &c)
     if (m.base == rsp)
         return {m.index < 0, -1};
     GVal none{GVal::Int, -1};
+    auto integer = [](GVal v) { return v.kind == GVal::Int || v.kind == GVal::Entry; };
+    // Without PIE the displacement is the static array's address and the
+    // registers are only an index: no offset into an object is this large.
+    unsigned long disp = m.disp.empty() || m.disp[0] == '-' ? 0 : strtoul(m.disp.c_str(), nullptr, 16);
+    if (disp >= 0x100000 && (m.base < 0 || integer(s.g[m.base])) && (m.index < 0 || integer(s.g[m.index])))
+        return {false, c.near(disp)};
     GVal b = m.base >= 0 ? s.g[m.base] : none, x = m.index >= 0 ? s.g[m.index] : none;
     auto ptr = [](GVal v) { return v.kind == GVal::Ptr || v.kind == GVal::Entry; };
-    auto integer = [](GVal v) { return v.kind == GVal::Int || v.kind == GVal::Entry; };
     if (m.index >= 0 && m.scale == 1 && ptr(x) && (m.base < 0 || integer(b)) && !(b.kind == GVal::Ptr && x.kind == GVal::Entry))
         return {false, x.from};
     if (m.base >= 0 && ptr(b) && (m.index < 0 || integer(x)))
@@ -890,7 +908,7 @@ void judge_integer_work(const Region &r, const std::vector<State> &in, const std
 
 Walk follow(const Region &r, RegionKind kind, Verdict &v, const std::string &where)
 {
-    Context c{kind, {}};
+    Context c{kind, {}, {}};
     std::vector<State> in(r.nodes.size());
     in[r.entry] = entry_state(r, c);
     std::vector<size_t> todo{r.entry};
