@@ -208,6 +208,7 @@ struct State {
     bool reached = false;
     bool started = false;        // a sum has been started on some path to here
     bool reading_stored = false; // on every path, the start reading was kept in memory
+    std::string reading_slot;    // where
     std::array<Val, 32> v{};
     std::array<int, 32> org{}; // the origin of the elements or terms a vector register holds
     std::array<GVal, gpr_count> g{};
@@ -222,14 +223,17 @@ struct State {
         }
         State before = *this;
         started = started || o.started;
-        reading_stored = reading_stored && o.reading_stored;
+        reading_stored = reading_stored && o.reading_stored && reading_slot == o.reading_slot;
+        if (!reading_stored)
+            reading_slot.clear();
         for (size_t k = 0; k < v.size(); ++k) {
             v[k] = join(v[k], o.v[k]);
             org[k] = join_origin(org[k], o.org[k]);
         }
         for (size_t k = 0; k < g.size(); ++k)
             g[k] = join(g[k], o.g[k]);
-        return started != before.started || reading_stored != before.reading_stored || v != before.v ||
+        return started != before.started || reading_stored != before.reading_stored ||
+               reading_slot != before.reading_slot || v != before.v ||
                org != before.org || g != before.g;
     }
 };
@@ -545,9 +549,12 @@ void step(State &s, const Insn &i, size_t p, Context &c, Findings *out)
             int r = vreg(src);
             GVal g = gpr(src).bits == 64 ? s.g[gpr(src).num] : GVal{};
             keeps = n <= 2 && ((r >= 0 && s.v[r] == Val::Sum) || g.kind == GVal::Reading || g.kind == GVal::SumCopy);
-            if (g.kind == GVal::Reading)
-                s.reading_stored = true;
         }
+        // Keeping the sum where the reading was kept loses the reading.
+        if (!push && i.ops.back() == s.reading_slot)
+            s.reading_stored = false, s.reading_slot.clear();
+        if (keeps && gpr(src).num >= 0 && s.g[gpr(src).num].kind == GVal::Reading)
+            s.reading_stored = true, s.reading_slot = push ? std::string("a push") : i.ops.back();
         if (!keeps)
             fail(Problem::StoreInTimedRegion, "a store to memory between the readings");
         else if (out)
