@@ -10,15 +10,30 @@
 //
 // Every instruction the check understands, in one table: the first row whose
 // mnemonics (a regular expression over the whole mnemonic, prefixes dropped)
-// match, and whose condition on the operands holds, gives its class. What a
-// class does to the registers is in step() below; a mnemonic in no row is
-// NotInTable, and a region holding one is not understood.
+// match, and whose condition on the operands holds, gives its class. A
+// mnemonic in no row is NotInTable, and a region holding one is not understood.
+// What each class reads and writes (step() and effects() below):
+//   Padding, VectorUpper  nothing.
+//   Branch                the flags (conditional); control flow is flow.cpp's.
+//   Call                  clobbers the caller-saved registers; the kernel leaves its sum in %xmm0.
+//   Compare               reads its operands, writes the flags.
+//   IntMove, Address      write their destination from the source or the address:
+//                         a pointer stays one, an index or count stays an integer.
+//   IntArith              reads source and destination, writes the destination and the flags.
+//   Frame                 push: a store; pop: a value back from the stack.
+//   VectorZero            +0.0 in its register: where a sum starts.
+//   VectorMove            an element from memory, or a register's value moved
+//                         between registers or lanes; into a general register, a copy.
+//   FpAdd                 the doubling (x + x), the chain's add, or a fault of the sum.
+//   FusedMultiplyAdd, OtherFp, IntegerVector, OtherWork
+//                         rejected, with the problem the class names.
+// Integer classes are judged by their results as well: one that neither walks
+// the array, nor ends a loop, nor feeds a call, a store or what the region
+// leaves (the start reading, the sum) is IntegerWork.
 //
-// To add a shape: find the row whose class does what the new instruction does
-// (or add a row above the one that would otherwise catch it), and add its
-// mnemonic there. Classes that name no problem of their own (IntMove,
-// IntArith, Address, Compare) are still judged: integer work whose result
-// neither walks the array nor ends the loop is IntegerWork.
+// To add an instruction: find the row whose class does what it does and add its
+// mnemonic there, or add a row above the one that would otherwise catch it;
+// then add a shape under tests/shapes that shows it.
 
 namespace {
 
@@ -361,7 +376,7 @@ Effects effects(const Insn &i, Class c)
         if (dst_mem)
             break; // a store: judged as one
         // Reads what it modifies, and a byte or word write keeps the rest.
-        if ((c == Class::IntArith && !zero) || (d.num >= 0 && d.bits < 32))
+        if ((c == Class::IntArith && !zero && n < 3) || (d.num >= 0 && d.bits < 32))
             e.reads |= bit(d.num);
         if (zero)
             e.reads = 0;
@@ -616,12 +631,11 @@ void step(State &s, const Insn &i, size_t p, Context &c, Findings *out)
         }
         // IntArith: a zero idiom, a one-operand form, two or three operands.
         bool zero = n == 2 && i.ops[0] == i.ops[1] && (starts(i.mnem, "xor") || starts(i.mnem, "sub"));
-        GVal v = zero ? GVal{GVal::Int, -1}
+        // Two operands: the source into the destination; three (imul $c,%src,%dst):
+        // the middle one by a constant.
+        GVal v = zero     ? GVal{GVal::Int, -1}
                  : n == 1 ? arith(i.mnem, in[0], GVal{GVal::Int, -1}, true)
-                 : n == 3 ? arith(i.mnem, in[1], in[0], false)
                           : arith(i.mnem, in[1], in[0], false);
-        if (n == 3 && starts(i.mnem, "imul"))
-            v = arith(i.mnem, in[1], GVal{GVal::Int, -1}, false);
         set_gpr(dst, v);
         return;
     }
@@ -629,8 +643,9 @@ void step(State &s, const Insn &i, size_t p, Context &c, Findings *out)
         fail(Problem::OtherWorkInTimedRegion, "an instruction that no pass of the kernel runs");
         for (auto &o : i.ops)
             set_gpr(o, GVal{GVal::Other, -1});
-        for (int r : {0, 1, 2, 3})
-            if (n == 0)
+        // rdtsc, cpuid and the like write registers they do not name.
+        if (n == 0)
+            for (int r : {0, 1, 2, 3})
                 s.g[r] = GVal{GVal::Other, -1};
         return;
     case Class::OtherFp:
