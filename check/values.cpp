@@ -70,7 +70,7 @@ const Row table[] = {
     {"push[q]?|pop[q]?", When::Always, Class::Frame},
     // Vector registers: where the sum starts, the elements, the lanes.
     {"v?(xorpd|xorps|pxor|pxord|pxorq)", When::SameVectors, Class::VectorZero},
-    {"v?(mov(apd|aps|upd|ups|sd|q|dqa|dqu|dqa32|dqa64|dqu32|dqu64|hlps|lhps|ddup)|unpck[hl]pd|shufpd|shuff64x2|pshufd|"
+    {"v?(mov(apd|aps|upd|ups|sd|ss|q|dqa|dqu|dqa32|dqa64|dqu32|dqu64|hlps|lhps|ddup)|unpck[hl]pd|shufpd|shuff64x2|pshufd|"
      "psrldq|permilpd|permpd|permq|perm2f128|align[qd]|extract[fi](128|64x2|64x4|32x4|32x8)|insert[fi](128|64x2|64x4)|"
      "broadcastsd|blendpd)",
      When::Always, Class::VectorMove},
@@ -296,6 +296,9 @@ Source source(const std::string &op, const Insn &i, const State &s, Context &c)
         return {false, c.origin("<" + (i.sym.empty() ? std::string("static data") : i.sym) + ">")};
     if (m.base == rsp)
         return {m.index < 0, -1};
+    // A frame pointer's locals lie below it; the array's pointer is never read below.
+    if (m.base == rbp && m.index < 0 && !m.disp.empty() && m.disp[0] == '-' && s.g[rbp].kind == GVal::Ptr)
+        return {true, -1};
     GVal none{GVal::Int, -1};
     auto integer = [](GVal v) { return v.kind == GVal::Int || v.kind == GVal::Entry; };
     // Without PIE the displacement is the static array's address and the
