@@ -29,7 +29,8 @@
 //                         rejected, with the problem the class names.
 // Integer classes are judged by their results as well: one that neither walks
 // the array, nor ends a loop, nor feeds a call, a store or what the region
-// leaves (the start reading, the sum) is IntegerWork.
+// leaves (the start reading, the sum) is IntegerWork. So are loads into vector
+// registers: elements that no add into the sum uses are OtherWorkInTimedRegion.
 //
 // To add an instruction: find the row whose class does what it does and add its
 // mnemonic there, or add a row above the one that would otherwise catch it;
@@ -318,17 +319,27 @@ Source source(const std::string &op, const Insn &i, const State &s, Context &c)
 }
 
 // Which registers an instruction reads and writes, as bit sets over the
-// general registers and the flags.
+// general registers, the flags and the vector registers.
+using Regs = unsigned long long;
+constexpr int vfirst = gpr_count + 1; // the first vector register's bit
+constexpr int reg_bits = vfirst + 32;
+
 struct Effects {
-    unsigned reads = 0;   // what its result is made from
-    unsigned writes = 0;
-    unsigned needs = 0;   // read for a purpose of its own: an address, a branch, a call's arguments, a store
+    Regs reads = 0;       // what its result is made from
+    Regs writes = 0;
+    Regs needs = 0;       // read for a purpose of its own: an address, a branch, a call's arguments, a store, the sum
     bool integer = false; // its result must be needed, or it is integer work
+    bool load = false;    // loads elements into a vector register: they must be needed, or it is other work
 };
 
-unsigned bit(int r) { return r >= 0 ? 1u << r : 0u; }
+Regs bit(int r) { return r >= 0 ? 1ull << r : 0ull; }
+Regs vbit(const std::string &op)
+{
+    int r = vreg(op.substr(0, op.find('{')));
+    return r >= 0 ? 1ull << (vfirst + r) : 0ull;
+}
 
-unsigned address_regs(const std::string &op)
+Regs address_regs(const std::string &op)
 {
     Mem m = mem(op);
     return m.ok ? bit(m.base) | bit(m.index) : 0;
@@ -420,6 +431,59 @@ Effects effects(const Insn &i, Class c)
     // Moving the stack pointer is the frame's business, never integer work.
     if (e.writes & bit(rsp))
         e.integer = false;
+
+    // The vector registers.
+    Regs srcs = 0;
+    for (size_t k = 0; k + 1 < n; ++k)
+        srcs |= vbit(i.ops[k]);
+    Regs dst = n ? vbit(i.ops.back()) : 0;
+    switch (c) {
+    case Class::Call:
+        e.writes |= ~0ull << vfirst;
+        break;
+    case Class::Return:
+        e.needs |= bit(vfirst); // the kernel's sum, in %xmm0
+        break;
+    case Class::VectorZero:
+        e.writes |= dst;
+        break;
+    case Class::FpAdd:
+        // An add into a sum is the kernel (or a fault of its own, named); a
+        // doubling is needed only if its term is added.
+        if (n >= 2 && i.ops[0] == i.ops[1])
+            e.reads |= srcs | (n == 2 ? dst : 0);
+        else
+            e.needs |= srcs | (n == 2 ? dst : 0);
+        e.writes |= dst;
+        break;
+    case Class::FusedMultiplyAdd:
+    case Class::OtherFp:
+    case Class::IntegerVector:
+        e.needs |= srcs | dst;
+        e.writes |= dst;
+        break;
+    case Class::VectorMove: {
+        if (dst_mem) {
+            e.needs |= srcs; // a store
+            break;
+        }
+        static const std::regex merge(R"(^(unpckhpd|unpcklpd|shufpd|movhlps|movlhps|blendpd|psrldq)$)");
+        bool masked = n && i.ops.back().find('{') != std::string::npos;
+        e.reads |= srcs | (std::regex_match(i.mnem, merge) || masked ? dst : 0);
+        e.writes |= dst;
+        bool from_mem = false;
+        for (size_t k = 0; k + 1 < n; ++k)
+            from_mem = from_mem || is_mem(i.ops[k]);
+        e.load = dst && from_mem;
+        break;
+    }
+    case Class::OtherWork:
+    case Class::NotInTable:
+        e.writes |= srcs | dst;
+        break;
+    default:
+        break;
+    }
     return e;
 }
 
@@ -823,9 +887,9 @@ void step(State &s, const Insn &i, size_t p, Context &c, Findings *out)
 }
 
 // The registers a region writes anywhere.
-unsigned written_in(const Region &r)
+Regs written_in(const Region &r)
 {
-    unsigned w = 0;
+    Regs w = 0;
     for (size_t p = 0; p < r.nodes.size(); ++p)
         w |= effects(r.insn(p), classify(r.insn(p))).writes;
     return w;
@@ -836,7 +900,7 @@ State entry_state(const Region &r, Context &c)
     State s;
     s.reached = true;
     s.org.fill(-1);
-    unsigned written = written_in(r);
+    Regs written = written_in(r);
     for (int k = 0; k < gpr_count; ++k) {
         int from = c.origin(std::string("%") + gpr_name(k));
         s.g[k] = GVal{written & bit(k) ? GVal::Entry : GVal::Ptr, from};
@@ -853,13 +917,13 @@ State entry_state(const Region &r, Context &c)
 }
 
 // Definitions of each register that reach each position, then which of them
-// are needed: read by an address, a branch, a call's arguments or a store, or
-// left for after the region (the start reading, the sum). An integer result
-// needed by none of these is work of its own.
-void judge_integer_work(const Region &r, const std::vector<State> &in, const std::vector<State> &after, Findings &out)
+// are needed: read by an address, a branch, a call's arguments, a store, an
+// add into the sum, or left for after the region (the start reading, the sum).
+// An integer result or a load needed by none of these is work of its own.
+void judge_unneeded(const Region &r, const std::vector<State> &in, const std::vector<State> &after, Findings &out)
 {
     size_t n = r.nodes.size();
-    constexpr int regs = gpr_count + 1;
+    constexpr int regs = reg_bits;
     using Defs = std::array<std::set<int>, regs>; // -1: from before the region
     std::vector<Effects> eff(n);
     for (size_t p = 0; p < n; ++p)
@@ -889,7 +953,7 @@ void judge_integer_work(const Region &r, const std::vector<State> &in, const std
     }
     std::vector<bool> needed(n, false);
     std::vector<int> work;
-    auto need = [&](size_t p, unsigned regs_read, bool after_p) {
+    auto need = [&](size_t p, Regs regs_read, bool after_p) {
         for (int k = 0; k < regs; ++k) {
             if (!(regs_read & bit(k)))
                 continue;
@@ -908,7 +972,7 @@ void judge_integer_work(const Region &r, const std::vector<State> &in, const std
         if (eff[p].writes & bit(rsp))
             work.push_back((int)p);
         if (r.exits[p]) {
-            unsigned left = 0;
+            Regs left = 0;
             for (int k = 0; k < gpr_count; ++k)
                 if (after[p].g[k].kind == GVal::Reading || after[p].g[k].kind == GVal::SumCopy)
                     left |= bit(k);
@@ -923,10 +987,14 @@ void judge_integer_work(const Region &r, const std::vector<State> &in, const std
         needed[d] = true;
         need((size_t)d, eff[d].reads, false);
     }
-    for (size_t p = 0; p < n; ++p)
-        if (in[p].reached && eff[p].integer && !needed[p])
-            out.problem(Problem::IntegerWork, r.insn(p),
-                        "integer work whose result neither walks the array nor ends the loop");
+    for (size_t p = 0; p < n; ++p) {
+        if (!in[p].reached || needed[p])
+            continue;
+        if (eff[p].integer)
+            out.problem(Problem::IntegerWork, r.insn(p), "integer work whose result neither walks the array nor ends the loop");
+        if (eff[p].load)
+            out.problem(Problem::OtherWorkInTimedRegion, r.insn(p), "a load whose value nothing adds into the sum");
+    }
 }
 
 } // namespace
@@ -985,6 +1053,6 @@ Walk follow(const Region &r, RegionKind kind, Verdict &v, const std::string &whe
                             "the start reading is not kept to the second reading: the difference printed is not of the two readings");
         }
 
-    judge_integer_work(r, in, after, out);
+    judge_unneeded(r, in, after, out);
     return Walk{out.chain_adds, out.kept};
 }
