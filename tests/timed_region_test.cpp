@@ -210,54 +210,54 @@ const Shape shapes[] = {
     {"TwoScalarAccumulators",
      "    1005:\tpxor   %xmm0,%xmm0\n"
      "    1009:\tpxor   %xmm1,%xmm1\n"
-     "    1010:\tmovsd  (%rax),%xmm2\n"
-     "    1014:\tmovsd  0x8(%rax),%xmm3\n"
+     "    1010:\tmovsd  (%rbx),%xmm2\n"
+     "    1014:\tmovsd  0x8(%rbx),%xmm3\n"
      "    1019:\taddsd  %xmm2,%xmm2\n"
      "    101d:\taddsd  %xmm2,%xmm0\n"
      "    1021:\taddsd  %xmm3,%xmm3\n"
      "    1025:\taddsd  %xmm3,%xmm1\n"
-     "    1029:\tadd    $0x10,%rax\n"
-     "    102d:\tcmp    %rbp,%rax\n"
+     "    1029:\tadd    $0x10,%rbx\n"
+     "    102d:\tcmp    %rbp,%rbx\n"
      "    1030:\tjne    1010 <main+0x10>\n"
      "    1032:\taddsd  %xmm1,%xmm0\n",
      {Problem::SecondAccumulator}},
     {"TermsPairedBeforeTheSum",
      "    1005:\tpxor   %xmm0,%xmm0\n"
-     "    1010:\tmovsd  (%rax),%xmm2\n"
-     "    1014:\tmovsd  0x8(%rax),%xmm3\n"
+     "    1010:\tmovsd  (%rbx),%xmm2\n"
+     "    1014:\tmovsd  0x8(%rbx),%xmm3\n"
      "    1019:\taddsd  %xmm2,%xmm2\n"
      "    101d:\taddsd  %xmm3,%xmm3\n"
      "    1021:\taddsd  %xmm3,%xmm2\n"
      "    1025:\taddsd  %xmm2,%xmm0\n"
-     "    1029:\tadd    $0x10,%rax\n"
-     "    102d:\tcmp    %rbp,%rax\n"
+     "    1029:\tadd    $0x10,%rbx\n"
+     "    102d:\tcmp    %rbp,%rbx\n"
      "    1030:\tjne    1010 <main+0x10>\n",
      {Problem::TermsAddedTogether}},
     {"SummedFirstDoubledAfter",
      "    1005:\tpxor   %xmm0,%xmm0\n"
-     "    1010:\tmovsd  (%rax),%xmm2\n"
+     "    1010:\tmovsd  (%rbx),%xmm2\n"
      "    1014:\taddsd  %xmm2,%xmm0\n"
-     "    1018:\tadd    $0x8,%rax\n"
-     "    101c:\tcmp    %rbp,%rax\n"
+     "    1018:\tadd    $0x8,%rbx\n"
+     "    101c:\tcmp    %rbp,%rbx\n"
      "    1020:\tjne    1010 <main+0x10>\n"
      "    1022:\taddsd  %xmm0,%xmm0\n",
      {Problem::UndoubledElement}},
     {"FusedMultiplyAdd",
      "    1005:\tvxorpd %xmm0,%xmm0,%xmm0\n"
-     "    1010:\tvmovsd (%rax),%xmm2\n"
+     "    1010:\tvmovsd (%rbx),%xmm2\n"
      "    1014:\tvfmadd231sd %xmm1,%xmm2,%xmm0\n"
-     "    1019:\tadd    $0x8,%rax\n"
-     "    101d:\tcmp    %rbp,%rax\n"
+     "    1019:\tadd    $0x8,%rbx\n"
+     "    101d:\tcmp    %rbp,%rbx\n"
      "    1020:\tjne    1010 <main+0x10>\n",
      {Problem::FusedMultiplyAdd}},
     {"SumKeptOnTheStack",
-     "    1010:\tmovsd  (%rax),%xmm1\n"
+     "    1010:\tmovsd  (%rbx),%xmm1\n"
      "    1014:\taddsd  %xmm1,%xmm1\n"
      "    1018:\tmovsd  -0x8(%rbp),%xmm0\n"
      "    101d:\taddsd  %xmm1,%xmm0\n"
      "    1021:\tmovsd  %xmm0,-0x8(%rbp)\n"
-     "    1026:\tadd    $0x8,%rax\n"
-     "    102a:\tcmp    %rbp,%rax\n"
+     "    1026:\tadd    $0x8,%rbx\n"
+     "    102a:\tcmp    %rbp,%rbx\n"
      "    102d:\tjne    1010 <main+0x10>\n",
      {Problem::SumInMemory}},
     {"FillInsideTheTimedRegion",
@@ -351,12 +351,12 @@ const Shape shapes[] = {
     // The sum written out at every step, as to a volatile sink.
     {"SumStoredAtEveryStep",
      "    1005:\tpxor   %xmm0,%xmm0\n"
-     "    1010:\tmovsd  (%rax),%xmm1\n"
+     "    1010:\tmovsd  (%rbx),%xmm1\n"
      "    1014:\taddsd  %xmm1,%xmm1\n"
      "    1018:\taddsd  %xmm1,%xmm0\n"
      "    101c:\tmovsd  %xmm0,0x2f00(%rip)\n"
-     "    1024:\tadd    $0x8,%rax\n"
-     "    1028:\tcmp    %rbp,%rax\n"
+     "    1024:\tadd    $0x8,%rbx\n"
+     "    1028:\tcmp    %rbp,%rbx\n"
      "    102b:\tjne    1010 <main+0x10>\n",
      {Problem::StoreInTimedRegion}},
     {"TimestampCounterReadBesideTheKernel",
@@ -394,11 +394,11 @@ const Shape shapes[] = {
      {Problem::MoreThanOnePass}},
     {"SinglePrecisionSum",
      "    1005:\tpxor   %xmm0,%xmm0\n"
-     "    1010:\tmovss  (%rax),%xmm1\n"
+     "    1010:\tmovss  (%rbx),%xmm1\n"
      "    1014:\taddss  %xmm1,%xmm1\n"
      "    1018:\taddss  %xmm1,%xmm0\n"
-     "    101c:\tadd    $0x4,%rax\n"
-     "    1020:\tcmp    %rbp,%rax\n"
+     "    101c:\tadd    $0x4,%rbx\n"
+     "    1020:\tcmp    %rbp,%rbx\n"
      "    1023:\tjne    1010 <main+0x10>\n",
      {Problem::SinglePrecision}},
 };
