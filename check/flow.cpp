@@ -1,5 +1,7 @@
 #include "flow.h"
 
+#include <array>
+
 Flow::Flow(const Function &fn) : f(fn)
 {
     for (size_t k = 0; k < f.code.size(); ++k)
@@ -117,4 +119,66 @@ std::vector<Loop> loops_of(const Region &r)
     for (auto &head_body : by_head)
         loops.push_back(Loop{head_body.first, head_body.second});
     return loops;
+}
+
+void name_calls_through_registers(Function &f)
+{
+    using Held = std::array<std::string, gpr_count>; // the function whose address each register holds
+    Flow flow(f);
+    size_t n = f.code.size();
+    std::vector<Held> in(n);
+    std::vector<bool> reached(n, false);
+    auto step = [](Held h, const Insn &i) {
+        Gpr d = i.ops.empty() ? Gpr{} : gpr(i.ops.back());
+        if (starts(i.mnem, "nop") || i.mnem == "endbr64" || is_jump(i) || ends_flow(i)) {
+            // padding and control flow write no register
+        } else if (is_call(i)) {
+            for (int r : {0, 1, 2, rsi, rdi, 8, 9, 10, 11})
+                h[r].clear();
+        } else if (i.ops.size() <= 1) {
+            // rdtsc, cpuid, mul, div, pop and the like write registers they may not name.
+            for (int r : {0, 1, 2, 3})
+                h[r].clear();
+            if (d.num >= 0)
+                h[d.num].clear();
+        } else {
+            for (auto &o : i.ops)
+                if (gpr(o).num >= 0 && (&o == &i.ops.back() || starts(i.mnem, "xchg") || starts(i.mnem, "xadd")))
+                    h[gpr(o).num].clear();
+            Mem m = mem(i.ops[0]);
+            if ((i.mnem == "mov" || i.mnem == "movq") && i.ops.size() == 2 && m.ok && m.rip && d.bits == 64 && !i.sym.empty())
+                h[d.num] = i.sym;
+        }
+        return h;
+    };
+    std::vector<size_t> todo;
+    if (n) {
+        reached[0] = true;
+        todo.push_back(0);
+    }
+    while (!todo.empty()) {
+        size_t k = todo.back();
+        todo.pop_back();
+        Held out = step(in[k], f.code[k]);
+        for (size_t s : flow.successors(k, nullptr)) {
+            Held joined = out;
+            if (reached[s])
+                for (int r = 0; r < gpr_count; ++r)
+                    if (in[s][r] != out[r])
+                        joined[r].clear();
+            if (!reached[s] || joined != in[s]) {
+                reached[s] = true;
+                in[s] = joined;
+                todo.push_back(s);
+            }
+        }
+    }
+    for (size_t k = 0; k < n; ++k) {
+        Insn &i = f.code[k];
+        if (!reached[k] || !is_call(i) || i.direct || i.ops.size() != 1 || i.ops[0].size() < 2 || i.ops[0][0] != '*')
+            continue;
+        Gpr r = gpr(i.ops[0].substr(1));
+        if (r.num >= 0 && r.bits == 64 && !in[k][r.num].empty())
+            i.sym = in[k][r.num];
+    }
 }

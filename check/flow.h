@@ -47,3 +47,8 @@ struct Loop {
 // Natural loops: an edge back to an instruction that dominates its source.
 // Loops sharing a header are one loop.
 std::vector<Loop> loops_of(const Region &r);
+
+// A call through a register that holds a function's address from the GOT
+// (clang with -fno-plt loads clock's once and calls it twice): names the
+// function on the call, as a direct call or a call through the GOT has it.
+void name_calls_through_registers(Function &f);

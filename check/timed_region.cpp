@@ -117,6 +117,8 @@ Verdict check_timed_region(const std::string &text)
 {
     Verdict v;
     auto fs = parse(text);
+    for (auto &f : fs)
+        name_calls_through_registers(f.second);
     auto mi = fs.find("main");
     if (mi == fs.end() || mi->second.code.empty()) {
         v.problems.push_back({Problem::NotUnderstood, "no main in the disassembly"});

@@ -2,6 +2,7 @@
 // spellings objdump versions and build flags give the same instruction, and
 // which class of the table each instruction falls into.
 #include "disassembly.h"
+#include "flow.h"
 #include "values.h"
 
 #include <gtest/gtest.h>
@@ -154,6 +155,44 @@ TEST(Spellings, TheRoleOfACallOrJumpDoesNotDependOnTheSpelling)
     EXPECT_FALSE(is_uncond_jump(parse_insn("jne    1187 <main+0xe7>")));
     EXPECT_TRUE(ends_flow(parse_insn("retq")));
     EXPECT_TRUE(ends_flow(parse_insn("bnd ret")));
+}
+
+// clang with -fno-plt loads clock's address from the GOT once and calls it
+// through a register: the call is clock's only while the register still holds it.
+TEST(Spellings, ACallThroughARegisterIsNamedWhileTheRegisterHoldsTheAddress)
+{
+    struct {
+        const char *between; // instructions between the two calls
+        const char *reg;
+        bool second_named;
+        const char *after; // further instructions, after the return
+    } cases[] = {
+        {"    1008:\tmov    %rax,%r14\n", "%rbx", true, ""},
+        {"    1008:\tmov    $0x0,%ebx\n", "%rbx", false, ""},
+        {"    1008:\txor    %bl,%bl\n", "%rbx", false, ""},
+        {"    1008:\tnopw   0x0(%rax,%rax,1)\n", "%rbx", true, ""},
+        {"    1008:\tmov    %rax,%r14\n", "%rax", false, ""}, // the first call's result is in %rax
+        // On one path of two the register is restored from the stack.
+        {"    1008:\tje     1020 <main+0x20>\n    100a:\tpop    %rbx\n", "%rbx", false, "    1020:\tjmp    100b <main+0xb>\n"},
+    };
+    for (auto &c : cases) {
+        std::string r = c.reg;
+        std::string text = "0000000000001000 <main>:\n"
+                           "    1000:\tmov    0x2d24(%rip)," + r + "        # 3fc0 <clock@GLIBC_2.2.5>\n"
+                           "    1006:\tcall   *" + r + "\n" + c.between +
+                           "    100b:\tcall   *" + r + "\n"
+                           "    100d:\tret\n" + c.after;
+        auto fs = parse(text);
+        Function &f = fs["main"];
+        name_calls_through_registers(f);
+        std::vector<const Insn *> calls_made;
+        for (auto &i : f.code)
+            if (is_call(i))
+                calls_made.push_back(&i);
+        ASSERT_EQ(calls_made.size(), 2u) << c.between;
+        EXPECT_TRUE(calls(*calls_made[0], "clock")) << c.between;
+        EXPECT_EQ(calls(*calls_made[1], "clock"), c.second_named) << c.between;
+    }
 }
 
 TEST(Parse, FunctionsAndTheirInstructionsOnly)
