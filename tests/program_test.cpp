@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -22,8 +23,12 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -50,13 +55,15 @@ struct Launch {
     Out out = Out::Pipe;
     const char *fake_clock = nullptr; // when set, the clock readings, from the preloaded stand-in
     bool record_calls = false;        // record the program's rand/srand/clock calls with the stand-in
+    const char *stand_in = STAND_IN_LIB;
     std::vector<std::string> args;
 };
 
 struct Outcome {
     std::string out, err;
     int status = -1;   // exit status, or -1 if it did not exit normally
-    std::string calls; // the stand-in's record, when asked for
+    std::string calls; // the stand-in's record, when it was preloaded
+    std::string skip;  // why this machine cannot run the launch at all
 };
 
 // Makes close(1), and only that, fail with EIO from now on, across exec.
@@ -93,6 +100,175 @@ std::string read_file(const std::string &path)
     return s.str();
 }
 
+// A descriptor owned here: closed when dropped, so that no early return
+// leaks one.
+class Fd {
+public:
+    Fd() = default;
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(Fd &&o) noexcept : fd_(o.release()) {}
+    Fd &operator=(Fd &&o) noexcept
+    {
+        reset(o.release());
+        return *this;
+    }
+    ~Fd() { reset(); }
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+    int release()
+    {
+        int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    void reset(int fd = -1)
+    {
+        if (fd_ >= 0)
+            close(fd_);
+        fd_ = fd;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// Moves a new descriptor above 0, 1 and 2, close-on-exec: in one of those
+// slots the child's dup2 onto it would do nothing, and the slot would mean
+// something else to the child than to us.
+int above_standard(int fd)
+{
+    if (fd < 0 || fd > 2)
+        return fd;
+    int high = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    int err = errno;
+    close(fd);
+    errno = err;
+    return high;
+}
+
+Fd open_high(const char *path, int flags) { return Fd(above_standard(open(path, flags | O_CLOEXEC))); }
+
+bool make_pipe(Fd &read_end, Fd &write_end)
+{
+    int p[2];
+    if (pipe2(p, O_CLOEXEC) != 0)
+        return false;
+    read_end.reset(above_standard(p[0]));
+    write_end.reset(above_standard(p[1]));
+    return read_end && write_end;
+}
+
+// A closed 0, 1 or 2 would be taken by the next file opened, and what the
+// suite prints or a child inherits would then go to that file.
+bool keep_standard_descriptors_open()
+{
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF)
+            continue;
+        int null = open("/dev/null", O_RDWR); // the lowest free slot: this one
+        if (null < 0)
+            return false;
+        if (null != fd)
+            close(null);
+    }
+    return true;
+}
+const bool standard_descriptors_open = keep_standard_descriptors_open();
+
+// Children are waited for here: with SIGCHLD ignored, as a parent process may
+// leave it, the kernel reaps them itself and their exit status is lost.
+class DefaultChildSignal {
+public:
+    DefaultChildSignal()
+    {
+        struct sigaction dfl = {};
+        dfl.sa_handler = SIG_DFL;
+        sigemptyset(&dfl.sa_mask);
+        saved_ = sigaction(SIGCHLD, &dfl, &old_) == 0;
+    }
+    ~DefaultChildSignal()
+    {
+        if (saved_)
+            sigaction(SIGCHLD, &old_, nullptr);
+    }
+    DefaultChildSignal(const DefaultChildSignal &) = delete;
+    DefaultChildSignal &operator=(const DefaultChildSignal &) = delete;
+
+private:
+    struct sigaction old_;
+    bool saved_;
+};
+
+struct Stream {
+    Fd *fd;
+    std::string *text;
+};
+
+enum class Drained { AllClosed, TimedOut, PollFailed };
+
+// Reads every stream at once until its writers have all closed it: a child
+// that fills one pipe while another is read to its end would wait forever.
+Drained drain(std::vector<Stream> streams, long long deadline, int *err)
+{
+    for (;;) {
+        std::vector<struct pollfd> p;
+        std::vector<Stream *> open_streams;
+        for (auto &s : streams)
+            if (*s.fd) {
+                p.push_back({s.fd->get(), POLLIN, 0});
+                open_streams.push_back(&s);
+            }
+        if (p.empty())
+            return Drained::AllClosed;
+        long long left = deadline - now_ms();
+        if (left <= 0)
+            return Drained::TimedOut;
+        int n = poll(p.data(), p.size(), (int)left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            *err = errno;
+            return Drained::PollFailed;
+        }
+        for (size_t i = 0; i < p.size(); ++i) {
+            if (!(p[i].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)))
+                continue;
+            char buf[4096];
+            ssize_t got = read(p[i].fd, buf, sizeof buf);
+            if (got > 0)
+                open_streams[i]->text->append(buf, (size_t)got);
+            else if (got == 0 || errno != EINTR)
+                open_streams[i]->fd->reset();
+        }
+    }
+}
+
+enum class Reaped { Exited, TimedOut, Failed };
+
+Reaped reap(pid_t pid, long long deadline, int *status, int *err)
+{
+    for (;;) {
+        pid_t done = waitpid(pid, status, WNOHANG);
+        if (done == pid)
+            return Reaped::Exited;
+        if (done < 0 && errno != EINTR) {
+            *err = errno;
+            return Reaped::Failed;
+        }
+        if (now_ms() >= deadline)
+            return Reaped::TimedOut;
+        poll(nullptr, 0, 10);
+    }
+}
+
+// The child leads a process group of its own, so that whatever it started
+// goes with it.
+void kill_group(pid_t pid)
+{
+    if (kill(-pid, SIGKILL) != 0)
+        kill(pid, SIGKILL);
+}
+
 // What the child tells the parent when it cannot get as far as running the
 // program; the pipe it goes through closes on a successful exec.
 struct ChildError {
@@ -100,11 +276,19 @@ struct ChildError {
     int err;
 };
 
+// How prctl says that this kernel or its sandbox offers no seccomp filters.
+bool seccomp_unavailable(int err) { return err == EINVAL || err == ENOSYS || err == EPERM || err == EACCES; }
+
 // Runs path with the launch's arguments; anything that keeps it from running
-// to its end fails the test.
+// to its end fails the test, and what this machine cannot set up at all is
+// returned as a reason to skip it.
 Outcome run_path(const char *path, const Launch &s, int timeout = timeout_ms)
 {
     Outcome r;
+    if (!keep_standard_descriptors_open()) {
+        ADD_FAILURE() << "cannot open /dev/null in place of a closed standard descriptor: " << strerror(errno);
+        return r;
+    }
 
     // Everything the child needs is made here: after fork it only calls
     // what is safe there.
@@ -120,15 +304,35 @@ Outcome run_path(const char *path, const Launch &s, int timeout = timeout_ms)
     // The loader splits LD_PRELOAD at blanks and colons, so the stand-in is
     // opened here and handed over as a descriptor: the child finds it at
     // /proc/self/fd/N whatever the build path holds.
-    int lib = -1;
-    std::string calls_path;
-    if (s.fake_clock || s.record_calls) {
-        lib = open(STAND_IN_LIB, O_RDONLY); // no O_CLOEXEC: the child must inherit it
-        if (lib < 0) {
-            ADD_FAILURE() << "cannot open the stand-in " << STAND_IN_LIB << ": " << strerror(errno);
+    bool preload = s.fake_clock || s.record_calls;
+    Fd lib;
+    std::string calls_dir, calls_path;
+    auto remove_record = [&] {
+        if (!calls_path.empty())
+            unlink(calls_path.c_str());
+        if (!calls_dir.empty())
+            rmdir(calls_dir.c_str());
+    };
+    struct Guard {
+        std::function<void()> f;
+        ~Guard() { f(); }
+    } record_guard{remove_record};
+    if (preload) {
+        lib = open_high(s.stand_in, O_RDONLY);
+        if (!lib) {
+            ADD_FAILURE() << "cannot open the stand-in " << s.stand_in << ": " << strerror(errno);
             return r;
         }
-        env_text.push_back("LD_PRELOAD=/proc/self/fd/" + std::to_string(lib));
+        std::string fd_path = "/proc/self/fd/" + std::to_string(lib.get());
+        struct stat seen, opened;
+        bool found = stat(fd_path.c_str(), &seen) == 0;
+        std::string why = found ? "it names another file" : strerror(errno);
+        if (!found || fstat(lib.get(), &opened) != 0 || seen.st_dev != opened.st_dev || seen.st_ino != opened.st_ino) {
+            r.skip = "the stand-in is preloaded as " + fd_path + ", and /proc/self/fd does not show it here (" + why +
+                     ")";
+            return r;
+        }
+        env_text.push_back("LD_PRELOAD=" + fd_path);
         // AddressSanitizer insists on coming first in the library order, so
         // that nothing before it hides a function it intercepts. The stand-in
         // defines only rand, srand and clock, which it does not intercept.
@@ -137,20 +341,17 @@ Outcome run_path(const char *path, const Launch &s, int timeout = timeout_ms)
                            "verify_asan_link_order=0");
         if (s.fake_clock)
             env_text.push_back(std::string("FAKE_CLOCK=") + s.fake_clock);
-    } else if (const char *asan = getenv("ASAN_OPTIONS")) {
-        env_text.push_back(std::string("ASAN_OPTIONS=") + asan);
-    }
-    if (s.record_calls) {
+        // The stand-in creates the record when it loads: no file, no stand-in.
         std::string tmpl = testing::TempDir() + "test_sum_calls_XXXXXX";
-        int fd = mkstemp(&tmpl[0]);
-        if (fd < 0) {
-            ADD_FAILURE() << "cannot make a file for the call record: " << strerror(errno);
-            close(lib);
+        if (!mkdtemp(&tmpl[0])) {
+            ADD_FAILURE() << "cannot make a directory for the call record: " << strerror(errno);
             return r;
         }
-        close(fd);
-        calls_path = tmpl;
+        calls_dir = tmpl;
+        calls_path = calls_dir + "/calls";
         env_text.push_back("STAND_IN_CALLS=" + calls_path);
+    } else if (const char *asan = getenv("ASAN_OPTIONS")) {
+        env_text.push_back(std::string("ASAN_OPTIONS=") + asan);
     }
     std::vector<char *> envp;
     for (auto &v : env_text)
@@ -163,42 +364,42 @@ Outcome run_path(const char *path, const Launch &s, int timeout = timeout_ms)
         argv.push_back(&a[0]);
     argv.push_back(nullptr);
 
-    auto cleanup = [&] {
-        if (lib >= 0)
-            close(lib);
-        if (!calls_path.empty())
-            unlink(calls_path.c_str());
-    };
-
-    int full = -1;
-    if (s.out == Out::DevFull && (full = open("/dev/full", O_WRONLY | O_CLOEXEC)) < 0) {
+    // All close on exec and none on 0, 1 or 2; dup2 clears close-on-exec on
+    // the copies the child keeps there.
+    Fd null = open_high("/dev/null", O_RDONLY);
+    if (!null) {
+        ADD_FAILURE() << "cannot open /dev/null: " << strerror(errno);
+        return r;
+    }
+    Fd full;
+    if (s.out == Out::DevFull && !(full = open_high("/dev/full", O_WRONLY))) {
         ADD_FAILURE() << "cannot open /dev/full: " << strerror(errno);
-        cleanup();
         return r;
     }
-    // All close on exec; dup2 clears that on the copies the child keeps.
-    int o[2], e[2], x[2];
-    if (pipe2(o, O_CLOEXEC) != 0 || pipe2(e, O_CLOEXEC) != 0 || pipe2(x, O_CLOEXEC) != 0) {
+    Fd out_r, out_w, err_r, err_w, x_r, x_w;
+    if (!make_pipe(out_r, out_w) || !make_pipe(err_r, err_w) || !make_pipe(x_r, x_w)) {
         ADD_FAILURE() << "pipe failed: " << strerror(errno);
-        cleanup();
         return r;
     }
+
+    DefaultChildSignal child_signal;
     pid_t pid = fork();
     if (pid < 0) {
         ADD_FAILURE() << "fork failed: " << strerror(errno);
-        for (int fd : {o[0], o[1], e[0], e[1], x[0], x[1], full})
-            if (fd >= 0)
-                close(fd);
-        cleanup();
         return r;
     }
     if (pid == 0) {
+        setpgid(0, 0);
         ChildError ce{"dup2", 0};
-        bool ok = dup2(e[1], 2) == 2;
+        bool ok = dup2(null.get(), 0) == 0 && dup2(err_w.get(), 2) == 2;
         if (ok && s.out == Out::Closed)
             close(1);
         else if (ok)
-            ok = dup2(s.out == Out::DevFull ? full : o[1], 1) == 1;
+            ok = dup2(s.out == Out::DevFull ? full.get() : out_w.get(), 1) == 1;
+        if (ok && lib) {
+            ce.step = "fcntl"; // the one descriptor above 2 that the program keeps
+            ok = fcntl(lib.get(), F_SETFD, 0) == 0;
+        }
         if (ok && s.out == Out::FailsAtClose) {
             ce.step = "seccomp";
             ok = fail_close_of_stdout();
@@ -208,76 +409,52 @@ Outcome run_path(const char *path, const Launch &s, int timeout = timeout_ms)
             execve(path, argv.data(), envp.data());
         }
         ce.err = errno;
-        (void)!write(x[1], &ce, sizeof ce);
+        (void)!write(x_w.get(), &ce, sizeof ce);
         _exit(127);
     }
-    for (int fd : {o[1], e[1], x[1], full})
-        if (fd >= 0)
-            close(fd);
+    setpgid(pid, pid); // here too, so that no kill of the group can come first
+    for (Fd *fd : {&lib, &null, &full, &out_w, &err_w, &x_w})
+        fd->reset();
+
+    long long deadline = now_ms() + timeout;
+    std::string child_error;
+    int err = 0, st = 0;
+    Drained drained = drain({{&out_r, &r.out}, {&err_r, &r.err}, {&x_r, &child_error}}, deadline, &err);
+    Reaped reaped = drained == Drained::AllClosed ? reap(pid, deadline, &st, &err) : Reaped::TimedOut;
+    if (drained == Drained::PollFailed)
+        ADD_FAILURE() << "poll failed while reading from " << path << ": " << strerror(err)
+                      << "; its process group was killed";
+    else if (reaped == Reaped::TimedOut)
+        ADD_FAILURE() << path << " did not finish within " << timeout << " ms; its process group was killed";
+    else if (reaped == Reaped::Failed)
+        ADD_FAILURE() << "waitpid failed for " << path << ": " << strerror(err) << ", so its exit status is unknown";
+    if (reaped != Reaped::Exited) {
+        kill_group(pid);
+        int kill_err = 0;
+        if (reap(pid, now_ms() + 10000, &st, &kill_err) == Reaped::TimedOut)
+            ADD_FAILURE() << path << " could not be reaped after it was killed";
+        return r;
+    }
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
 
     ChildError ce;
-    ssize_t k;
-    while ((k = read(x[0], &ce, sizeof ce)) < 0 && errno == EINTR) {
-    }
-    close(x[0]);
-    if (k == (ssize_t)sizeof ce)
-        ADD_FAILURE() << "cannot run " << path << ": " << ce.step << " failed: " << strerror(ce.err);
-
-    // Both pipes at once: a child that fills one while the other is being
-    // read to its end would otherwise wait forever.
-    long long deadline = now_ms() + timeout;
-    struct pollfd p[2] = {{o[0], POLLIN, 0}, {e[0], POLLIN, 0}};
-    std::string *text[2] = {&r.out, &r.err};
-    int open_pipes = 2;
-    bool timed_out = false;
-    while (open_pipes > 0) {
-        long long left = deadline - now_ms();
-        if (left <= 0) {
-            timed_out = true;
-            break;
-        }
-        int n = poll(p, 2, (int)left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            ADD_FAILURE() << "poll failed: " << strerror(errno);
-            timed_out = true;
-            break;
-        }
-        for (int i = 0; i < 2; ++i) {
-            if (p[i].fd < 0 || !(p[i].revents & (POLLIN | POLLHUP | POLLERR)))
-                continue;
-            char buf[4096];
-            ssize_t got = read(p[i].fd, buf, sizeof buf);
-            if (got > 0) {
-                text[i]->append(buf, (size_t)got);
-            } else if (got == 0 || errno != EINTR) {
-                close(p[i].fd);
-                p[i].fd = -1;
-                --open_pipes;
-            }
-        }
-    }
-    int st = 0;
-    pid_t done = 0;
-    while (!timed_out && (done = waitpid(pid, &st, WNOHANG)) == 0) {
-        if (now_ms() >= deadline)
-            timed_out = true;
+    if (child_error.size() == sizeof ce) {
+        memcpy(&ce, child_error.data(), sizeof ce);
+        if (strcmp(ce.step, "seccomp") == 0 && seccomp_unavailable(ce.err))
+            r.skip = std::string("a seccomp filter is needed to make the close fail, and this system refuses one: ") +
+                     strerror(ce.err);
         else
-            poll(nullptr, 0, 10);
+            ADD_FAILURE() << "cannot run " << path << ": " << ce.step << " failed: " << strerror(ce.err);
+        return r;
     }
-    if (timed_out) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &st, 0);
-        ADD_FAILURE() << path << " did not finish within " << timeout << " ms and was killed";
+    if (preload) {
+        if (access(calls_path.c_str(), F_OK) != 0)
+            ADD_FAILURE() << "the stand-in " << s.stand_in << " did not load into " << path
+                          << " (it creates " << calls_path << " as it loads); the program's standard error:\n"
+                          << r.err;
+        else
+            r.calls = read_file(calls_path);
     }
-    for (auto &q : p)
-        if (q.fd >= 0)
-            close(q.fd);
-    r.status = !timed_out && WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    if (!calls_path.empty())
-        r.calls = read_file(calls_path);
-    cleanup();
     return r;
 }
 
@@ -317,6 +494,8 @@ TEST(Program, DrawsEverySampleUnseededThenReadsTheClockAroundTheKernelOnly)
     Launch s;
     s.record_calls = true;
     Outcome r = run(s);
+    if (!r.skip.empty())
+        GTEST_SKIP() << r.skip;
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     // No srand at all, one rand per sample, then the two readings back to
@@ -378,6 +557,8 @@ TEST_P(ProgramRun, WritesExactlyWhatItShould)
     s.fake_clock = c.fake_clock;
     s.args = c.args;
     Outcome r = run(s);
+    if (!r.skip.empty())
+        GTEST_SKIP() << r.skip;
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, want);
     EXPECT_EQ(r.err, c.err_text);
@@ -404,7 +585,309 @@ TEST(ProcessRunner, FailsWhenTheProgramCannotStart)
 
 TEST(ProcessRunner, KillsAndFailsAHungProgram)
 {
-    EXPECT_NONFATAL_FAILURE(run_hanging_program(), "did not finish within 300 ms and was killed");
+    EXPECT_NONFATAL_FAILURE(run_hanging_program(), "did not finish within 300 ms; its process group was killed");
+}
+
+void run_with_stand_in(const char *stand_in)
+{
+    Launch s;
+    s.record_calls = true;
+    s.stand_in = stand_in;
+    run(s);
+}
+
+TEST(ProcessRunner, FailsWhenTheStandInDoesNotLoad)
+{
+    // The loader only warns about a preload it cannot use and runs the
+    // program without it.
+    EXPECT_NONFATAL_FAILURE(run_with_stand_in("/dev/null"), "did not load");
+}
+
+// What a helper process reports: the text its body returned and the
+// failures the body raised there, which its own copy of the suite would
+// otherwise keep to itself.
+struct Helped {
+    std::string text;
+    std::vector<std::string> failures;
+};
+
+void put(std::string &to, const std::string &field) { to += std::to_string(field.size()) + ":" + field; }
+
+bool take(const std::string &from, size_t &at, std::string &field)
+{
+    size_t colon = from.find(':', at);
+    if (colon == std::string::npos)
+        return false;
+    size_t n = std::stoul(from.substr(at, colon - at));
+    if (colon + 1 + n > from.size())
+        return false;
+    field = from.substr(colon + 1, n);
+    at = colon + 1 + n;
+    return true;
+}
+
+// Runs body in a forked copy of this process, so that it may close
+// descriptors, change signal dispositions or mounts, and run the runner
+// there, without touching the rest of the suite.
+Helped in_helper(const std::function<std::string()> &body)
+{
+    Helped h;
+    Fd report_r, report_w;
+    if (!make_pipe(report_r, report_w)) {
+        ADD_FAILURE() << "pipe failed: " << strerror(errno);
+        return h;
+    }
+    DefaultChildSignal child_signal;
+    pid_t pid = fork();
+    if (pid < 0) {
+        ADD_FAILURE() << "fork failed: " << strerror(errno);
+        return h;
+    }
+    if (pid == 0) {
+        report_r.reset();
+        testing::TestPartResultArray results;
+        std::string text;
+        {
+            testing::ScopedFakeTestPartResultReporter catcher(
+                testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+            text = body();
+        }
+        std::string report;
+        put(report, text);
+        for (int i = 0; i < results.size(); ++i) {
+            std::string m = results.GetTestPartResult(i).message();
+            put(report, m.rfind("Failed\n", 0) == 0 ? m.substr(7) : m); // ADD_FAILURE's own first line
+        }
+        for (size_t done = 0; done < report.size();) {
+            ssize_t k = write(report_w.get(), report.data() + done, report.size() - done);
+            if (k < 0 && errno != EINTR)
+                _exit(1);
+            done += k > 0 ? (size_t)k : 0;
+        }
+        _exit(0);
+    }
+    report_w.reset();
+    std::string report;
+    int err = 0, st = 0;
+    // Room for each run the body makes to use its own limit.
+    long long deadline = now_ms() + 4LL * timeout_ms;
+    Drained drained = drain({{&report_r, &report}}, deadline, &err);
+    Reaped reaped = drained == Drained::AllClosed ? reap(pid, deadline, &st, &err) : Reaped::TimedOut;
+    if (reaped != Reaped::Exited) {
+        kill(pid, SIGKILL);
+        reap(pid, now_ms() + 10000, &st, &err);
+        ADD_FAILURE() << "the helper process did not finish";
+        return h;
+    }
+    if (!WIFEXITED(st) || WEXITSTATUS(st) != 0) {
+        ADD_FAILURE() << "the helper process ended with status " << st;
+        return h;
+    }
+    size_t at = 0;
+    std::string field;
+    if (!take(report, at, h.text))
+        ADD_FAILURE() << "the helper process sent no report";
+    while (take(report, at, field))
+        h.failures.push_back(field);
+    return h;
+}
+
+std::string describe(const Outcome &r)
+{
+    return "status " + std::to_string(r.status) + "\nstdout: " + r.out + "stderr: " + r.err + "calls: " + r.calls +
+           (r.skip.empty() ? "" : "skipped: " + r.skip + "\n");
+}
+
+std::string child_signal_handling()
+{
+    struct sigaction now;
+    sigaction(SIGCHLD, nullptr, &now);
+    if (now.sa_handler == SIG_IGN)
+        return "ignored";
+    return now.sa_flags & SA_NOCLDWAIT ? "not waited for" : "default";
+}
+
+void ignore_child_signal() { signal(SIGCHLD, SIG_IGN); }
+
+void do_not_wait_for_children()
+{
+    struct sigaction a = {};
+    a.sa_handler = SIG_DFL;
+    a.sa_flags = SA_NOCLDWAIT;
+    sigaction(SIGCHLD, &a, nullptr);
+}
+
+// Ways a terminal, a script or a CI service may start the suite.
+struct Setting {
+    const char *name;
+    void (*apply)();
+};
+
+const Setting settings[] = {
+    {"StandardInputClosed", [] { close(0); }},
+    {"StandardOutputClosed", [] { close(1); }},
+    {"StandardErrorClosed", [] { close(2); }},
+    {"AllThreeClosed",
+     [] {
+         close(0);
+         close(1);
+         close(2);
+     }},
+    {"ChildSignalIgnored", ignore_child_signal},
+    {"ChildrenNotWaitedFor", do_not_wait_for_children},
+    {"ChildSignalIgnoredAndAllThreeClosed",
+     [] {
+         ignore_child_signal();
+         close(0);
+         close(1);
+         close(2);
+     }},
+};
+
+void PrintTo(const Setting &s, std::ostream *os) { *os << s.name; }
+
+class HostileParent : public testing::TestWithParam<Setting> {};
+
+// A run that succeeds and one that fails, with the stand-in preloaded: a lost
+// exit status reads as 0, and a preload on a free standard slot hangs or
+// misroutes the child's output.
+TEST_P(HostileParent, ChildrenRunAndReportAsUsual)
+{
+    Launch good, bad;
+    good.fake_clock = "1000,2999";
+    bad.fake_clock = "-1,5000";
+    Helped h = in_helper([&] {
+        GetParam().apply();
+        std::string before = child_signal_handling();
+        std::string text = describe(run(good)) + describe(run(bad));
+        return text + "SIGCHLD " + (child_signal_handling() == before ? "left as it was" : "changed") + "\n";
+    });
+    for (auto &f : h.failures)
+        ADD_FAILURE() << "in the helper process:\n" << f;
+    Outcome want_good, want_bad;
+    want_good.status = 0;
+    want_good.out = "Result: " + expected_mean() + " | time : 1 miliseconds \n";
+    want_good.calls = "rand " + std::to_string(samples) + "\nclock 2\n";
+    want_bad.status = 1;
+    want_bad.err = no_clock;
+    want_bad.calls = want_good.calls;
+    EXPECT_EQ(h.text, describe(want_good) + describe(want_bad) + "SIGCHLD left as it was\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, HostileParent, testing::ValuesIn(settings),
+                         [](const testing::TestParamInfo<Setting> &i) { return std::string(i.param.name); });
+
+// Descriptors this process has open, from a probe of each slot, which needs
+// no /proc and opens nothing itself.
+std::string open_descriptors()
+{
+    std::string list;
+    for (int fd = 0; fd < 1024; ++fd)
+        if (fcntl(fd, F_GETFD) >= 0)
+            list += std::to_string(fd) + " ";
+    return list;
+}
+
+// The descriptor limit below which exactly `room` slots are free.
+rlim_t limit_leaving(int room)
+{
+    int fd = 0;
+    for (;; ++fd)
+        if (fcntl(fd, F_GETFD) < 0 && room-- == 0)
+            return (rlim_t)fd;
+}
+
+// Under a descriptor limit that lets the runner open only part of what it
+// needs, whichever part that is, it fails the run and leaks nothing.
+TEST(ProcessRunner, ClosesWhatItOpenedWhenItRunsOutOfDescriptors)
+{
+    Helped h = in_helper([] {
+        std::string leaks;
+        struct rlimit old;
+        getrlimit(RLIMIT_NOFILE, &old);
+        std::string before = open_descriptors();
+        Launch s;
+        s.record_calls = true;
+        for (int room = 0; room <= 10; ++room) {
+            struct rlimit tight = old;
+            tight.rlim_cur = limit_leaving(room);
+            setrlimit(RLIMIT_NOFILE, &tight);
+            run(s);
+            setrlimit(RLIMIT_NOFILE, &old);
+            std::string after = open_descriptors();
+            if (after != before)
+                leaks += "with room for " + std::to_string(room) + ": " + after + "instead of " + before + "\n";
+        }
+        return leaks;
+    });
+    EXPECT_EQ(h.text, "");
+    // With no room at all the first descriptor fails, and the test says why.
+    ASSERT_FALSE(h.failures.empty());
+    EXPECT_NE(h.failures[0].find("Too many open files"), std::string::npos) << h.failures[0];
+}
+
+// Makes prctl refuse any further seccomp filter, as a sandbox without them
+// would.
+bool refuse_seccomp()
+{
+    struct sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_seccomp, 4, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_prctl, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, args[0])),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, PR_SET_SECCOMP, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EINVAL),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    struct sock_fprog prog = {(unsigned short)(sizeof filter / sizeof filter[0]), filter};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &prog) == 0;
+}
+
+// Hides /proc behind an empty file system in a mount namespace of its own.
+std::string hide_proc()
+{
+    if (unshare(CLONE_NEWNS) != 0 && unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+        return std::string("no mount namespace: ") + strerror(errno);
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
+        return std::string("cannot mount over /proc: ") + strerror(errno);
+    return "";
+}
+
+// Where a run needs what this machine lacks, the test says so as a skip
+// rather than failing on a symptom.
+TEST(ProcessRunner, SaysWhySeccompIsMissing)
+{
+    Launch s;
+    s.out = Out::FailsAtClose;
+    s.fake_clock = "0,0";
+    Helped h = in_helper([&] {
+        if (!refuse_seccomp())
+            return std::string("unavailable: ") + strerror(errno);
+        return run(s).skip;
+    });
+    if (h.text.rfind("unavailable: ", 0) == 0)
+        GTEST_SKIP() << "no seccomp to take away: " << h.text;
+    EXPECT_EQ(h.failures, std::vector<std::string>{});
+    EXPECT_EQ(h.text, "a seccomp filter is needed to make the close fail, and this system refuses one: Invalid argument");
+}
+
+TEST(ProcessRunner, SaysWhyTheStandInCannotBeFoundWithoutProc)
+{
+    Launch s;
+    s.record_calls = true;
+    Helped h = in_helper([&] {
+        std::string why = hide_proc();
+        return why.empty() ? run(s).skip : "unavailable: " + why;
+    });
+    if (h.text.rfind("unavailable: ", 0) == 0)
+        GTEST_SKIP() << h.text;
+    EXPECT_EQ(h.failures, std::vector<std::string>{});
+    EXPECT_NE(h.text.find("/proc/self/fd does not show it here"), std::string::npos) << h.text;
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // Preloaded into the program, it stands between the program and the C
 // library's rand, srand and clock:
-// - STAND_IN_CALLS names a file that receives, at exit, the program's calls
-//   of the three in order, consecutive calls of one function as one line:
+// - STAND_IN_CALLS names a file, created at load, that receives at exit the
+//   program's calls of the three in order, consecutive calls of one function
+//   as one line:
 //   "rand 10000000\nclock 2\n" for ten million draws and then two readings.
 //   It records and judges nothing: the tests decide what the order must be.
 // - FAKE_CLOCK, when set, gives clock()'s readings: a comma-separated list
@@ -52,6 +53,19 @@ void record(const char *name)
 
 const char rand_name[] = "rand", srand_name[] = "srand", clock_name[] = "clock";
 
+// Created empty at load, so that a test can tell a stand-in that never
+// loaded from a program that ended before the record was written. Closed at
+// once: a descriptor kept open would take a slot the program may close.
+__attribute__((constructor)) void create_record()
+{
+    const char *path = getenv("STAND_IN_CALLS");
+    if (!path)
+        return;
+    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd >= 0)
+        close(fd);
+}
+
 // Written with plain system calls, since the program may have closed its
 // streams by the time this runs.
 __attribute__((destructor)) void write_calls()
@@ -59,7 +73,7 @@ __attribute__((destructor)) void write_calls()
     const char *path = getenv("STAND_IN_CALLS");
     if (!path)
         return;
-    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int fd = open(path, O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0)
         return; // the test then finds no record and says so
     char line[64];

@@ -1,0 +1,308 @@
+#!/usr/bin/env python3
+"""Tests of bench/compilers: how it reads the compilers' refusals, the
+check's verdicts and the program's line, which compilers it finds, a whole
+run with a stand-in compiler and check, and, run as `compilers_test.py
+EndToEnd`, one real comparison of three builds."""
+
+import importlib.machinery
+import importlib.util
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+SCRIPT = os.path.join(ROOT, "bench", "compilers")
+
+
+def load_script():
+    loader = importlib.machinery.SourceFileLoader("compilers", SCRIPT)
+    spec = importlib.util.spec_from_loader("compilers", loader)
+    module = importlib.util.module_from_spec(spec)
+    loader.exec_module(module)
+    return module
+
+
+compilers = load_script()
+
+
+class CheckVerdicts(unittest.TestCase):
+    BIN = "/tmp/x y/test_sum"
+
+    def test_only_what_the_contract_says_is_taken(self):
+        sound = "test_sum_check: %s: sound\n" % self.BIN
+        cases = [
+            # (status, stdout, stderr, verdict, kinds)
+            (0, "readings\nloop\n" + sound, "", "sound", []),
+            (1, "problem at 0x1234\ntest_sum_check: %s: rejected: VectorLanes, SecondAccumulator\n" % self.BIN, "",
+             "rejected", ["VectorLanes", "SecondAccumulator"]),
+            (2, "", "test_sum_check: %s: cannot judge: needs symbols\n" % self.BIN, "cannot judge", ["needs symbols"]),
+        ]
+        for status, out, err, verdict, kinds in cases:
+            with self.subTest(out=out, err=err):
+                self.assertEqual(compilers.parse_check(self.BIN, status, out, err), (verdict, kinds))
+
+    def test_anything_else_is_not_sound(self):
+        sound = "test_sum_check: %s: sound\n" % self.BIN
+        cases = [
+            ("sound line, failing status", 1, sound, ""),
+            ("sound line not the last", 0, sound + "one more\n", ""),
+            ("sound line of another binary", 0, "test_sum_check: /other/test_sum: sound\n", ""),
+            ("rejected line, status 0", 0, "test_sum_check: %s: rejected: SumInMemory\n" % self.BIN, ""),
+            ("rejected with no kind", 1, "test_sum_check: %s: rejected: \n" % self.BIN, ""),
+            ("a hang", "timeout", sound, ""),
+            ("no output", 0, "", ""),
+            ("a crash", -11, "", ""),
+        ]
+        for what, status, out, err in cases:
+            with self.subTest(what):
+                self.assertEqual(compilers.parse_check(self.BIN, status, out, err)[0], "check failed")
+
+
+class Refusals(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.source = os.path.join(self.dir.name, "test_sum.cpp")
+        with open(self.source, "w") as f:
+            f.write('#include <cstdio>\n#ifdef __FAST_MATH__\n#error "no reordering here"\n#endif\nint main() {}\n')
+
+    def tearDown(self):
+        self.dir.cleanup()
+
+    def test_reason_of_a_failed_build(self):
+        s = self.source
+        cases = [
+            ("g++ quotes the directive", '%s:3:2: error: #error "no reordering here"\n' % s,
+             (True, "no reordering here")),
+            ("clang++ gives only its text", 'In file included\n%s:3:2: error: "no reordering here"\n' % s,
+             (True, "no reordering here")),
+            ("an error on another line", "%s:5:1: error: expected ';'\n" % s,
+             (False, "test_sum.cpp:5:1: error: expected ';'")),
+            ("an error in a header", "/usr/include/c++/12/cstdio:41:10: fatal error: bits/c++config.h: missing\n",
+             (False, "/usr/include/c++/12/cstdio:41:10: fatal error: bits/c++config.h: missing")),
+            ("a driver error", "g++: error: unrecognized command-line option '-mbogus'\n",
+             (False, "g++: error: unrecognized command-line option '-mbogus'")),
+            ("no message", "", (False, "the compiler failed without a message")),
+        ]
+        for what, diagnostics, expected in cases:
+            with self.subTest(what):
+                self.assertEqual(compilers.refusal(diagnostics, s), expected)
+
+
+class ProgramLine(unittest.TestCase):
+    def test_only_the_exact_line_gives_a_time(self):
+        cases = [
+            ("Result: 1.000067 | time : 9 miliseconds \n", ("1.000067", 9)),
+            ("Result: 1.000067 | time : 9 miliseconds\n", None),
+            ("Result: 1.000067 | time : 9 milliseconds \n", None),
+            ("Result: 1.000067 | time : 9 miliseconds \nmore\n", None),
+            ("Result: 1.000067 | time : 9 miliseconds ", None),
+            ("", None),
+        ]
+        for line, expected in cases:
+            with self.subTest(line=line):
+                self.assertEqual(compilers.parse_line(line), expected)
+
+
+class FindCompilers(unittest.TestCase):
+    def test_one_name_for_each_binary_first_on_path_wins(self):
+        with tempfile.TemporaryDirectory() as d:
+            first, second = os.path.join(d, "a"), os.path.join(d, "b")
+            os.makedirs(first)
+            os.makedirs(second)
+
+            def tool(directory, name, mode=0o755):
+                path = os.path.join(directory, name)
+                with open(path, "w") as f:
+                    f.write("#!/bin/sh\n")
+                os.chmod(path, mode)
+                return path
+
+            tool(first, "g++-12")
+            os.symlink("g++-12", os.path.join(first, "g++"))       # the same binary
+            tool(first, "clang++")
+            os.symlink("clang++", os.path.join(first, "clang++-14"))
+            tool(first, "g++-10", 0o644)                             # not executable
+            tool(first, "clang-14")                                  # a C compiler
+            tool(first, "g++-12.bak")
+            os.makedirs(os.path.join(first, "clang++-15"))           # a directory
+            tool(second, "g++-12")                                   # shadowed by the first
+            tool(second, "g++-11")
+            found = compilers.find_compilers(os.pathsep.join([first, "", os.path.join(d, "none"), second]))
+            self.assertEqual(found, ["g++-11", "g++-12", "clang++-14"])
+
+
+class Table(unittest.TestCase):
+    def row(self, index, compiler, times=None, build="built"):
+        r = {"index": index, "compiler": compiler, "version": "1", "flags": "-O2", "build": build,
+             "verdict": "sound", "kinds": []}
+        if build != "built":
+            r["reason"] = "why"
+        if times:
+            r["times"], r["median"] = times, sorted(times)[len(times) // 2]
+        return r
+
+    def test_sorted_by_median_then_mean_and_untimed_last(self):
+        rows = [self.row(0, "g++-12", build="refused"),
+                self.row(1, "clang++-19", [10, 10, 11]),
+                self.row(2, "g++-11", [10, 10, 12]),
+                self.row(3, "clang++-14", [9, 10, 10]),
+                self.row(4, "g++-12", [8, 9, 13]),
+                self.row(5, "g++-12", build="failed")]
+        order = [r["index"] for r in sorted(rows, key=compilers.sort_key)]
+        self.assertEqual(order, [4, 3, 1, 2, 0, 5])
+
+    def test_markdown_keeps_one_cell_per_column(self):
+        r = self.row(0, "g++-12", build="failed")
+        r["reason"] = "error: a | b"
+        lines = compilers.markdown_table([r]).splitlines()
+        columns = len(compilers.HEADERS)
+        for line in lines:
+            cells = line.replace("\\|", "").strip("|").split("|")
+            self.assertEqual(len(cells), columns, line)
+
+
+class Arguments(unittest.TestCase):
+    def test_flag_sets_that_start_with_a_dash(self):
+        a = compilers.parse_args(["--flags", "-O3 -march=native", "--flags", "-Os", "--runs", "3"])
+        self.assertEqual(a.flags, ["-O3 -march=native", "-Os"])
+        self.assertEqual(a.runs, 3)
+
+    def test_bad_arguments_exit_with_status_2(self):
+        for argv in (["--runs", "0"], ["--runs", "x"], ["--flags"], ["--bogus"]):
+            with self.subTest(argv=argv):
+                p = subprocess.run([sys.executable, SCRIPT] + argv, capture_output=True, text=True, timeout=60)
+                self.assertEqual(p.returncode, 2)
+                self.assertIn("usage: bench/compilers", p.stderr)
+
+    def test_a_check_that_is_not_there(self):
+        p = subprocess.run([sys.executable, SCRIPT, "--check", "/nonexistent/test_sum_check", "--cxx", "g++"],
+                           capture_output=True, text=True, timeout=60)
+        self.assertEqual(p.returncode, 2)
+        self.assertIn("no test_sum_check at /nonexistent/test_sum_check", p.stderr)
+
+    def test_a_processor_that_cannot_be_used(self):
+        for cpu in ("99999", "1,2", "-1", "x", "1\n", ""):
+            with self.subTest(cpu=cpu):
+                p = subprocess.run([sys.executable, SCRIPT, "--cpu", cpu, "--check", sys.executable],
+                                   capture_output=True, text=True, timeout=60)
+                self.assertEqual(p.returncode, 2)
+                self.assertIn("cannot run on processor '%s'" % cpu, p.stderr)
+
+
+FAKE_COMPILER = r"""#!/bin/sh
+# Stands in for a compiler: -DT=N makes a program that prints N ms and logs
+# its runs, -DREJECT one the stand-in check rejects, -DREFUSE a refusal at
+# the source's first #error line.
+[ "$1" = --version ] && { echo "fake c++ 9.8.7"; exit 0; }
+t=1 out= src= reject= refuse= prev=
+for a; do
+  case $prev in -o) out=$a ;; esac
+  case $a in
+    -DT=*) t=${a#-DT=} ;;
+    -DREJECT) reject=yes ;;
+    -DREFUSE) refuse=yes ;;
+    *.cpp) src=$a ;;
+  esac
+  prev=$a
+done
+if [ -n "$refuse" ]; then
+  echo "$src:$(grep -n '^#error' "$src" | head -1 | cut -d: -f1):2: error: refused" >&2
+  exit 1
+fi
+{ echo '#!/bin/sh'; [ -z "$reject" ] || echo '# REJECT'
+  echo "echo $t >> '$RUN_LOG'"
+  echo "printf 'Result: 1.000067 | time : %d miliseconds \n' $t"; } > "$out"
+chmod +x "$out"
+"""
+
+FAKE_CHECK = r"""#!/bin/sh
+echo "readings"
+if grep -q REJECT "$1"; then echo "test_sum_check: $1: rejected: VectorLanes, SumInMemory"; exit 1; fi
+echo "test_sum_check: $1: sound"
+"""
+
+
+class Pipeline(unittest.TestCase):
+    """The whole run with a stand-in compiler and check: which builds are run
+    in which order, how the rows are sorted, and what each row says."""
+
+    def test_builds_run_in_turn_and_rows_sorted_by_time(self):
+        with tempfile.TemporaryDirectory() as d:
+            cxx, check = os.path.join(d, "fake++"), os.path.join(d, "check")
+            for path, text in ((cxx, FAKE_COMPILER), (check, FAKE_CHECK)):
+                with open(path, "w") as f:
+                    f.write(text)
+                os.chmod(path, 0o755)
+            log, out, md = (os.path.join(d, n) for n in ("runs.log", "rows.json", "rows.md"))
+            flags = ["-DT=7", "-DREFUSE", "-DT=5", "-DT=6 -DREJECT"]
+            argv = [sys.executable, SCRIPT, "--cxx", cxx, "--runs", "3", "--no-bench", "--check", check,
+                    "--json", out, "--markdown", md]
+            for f in flags:
+                argv += ["--flags", f]
+            p = subprocess.run(argv, capture_output=True, text=True, timeout=120, env=dict(os.environ, RUN_LOG=log))
+            self.assertEqual(p.returncode, 0, p.stderr)
+            with open(log) as f:
+                runs = f.read().split()
+            with open(out) as f:
+                rows = json.load(f)["rows"]
+            with open(md) as f:
+                markdown = f.read()
+        # Each round runs every build once, in the order they were built.
+        self.assertEqual(runs, ["7", "5", "6"] * 3)
+        self.assertEqual([r["flags"] for r in rows], ["-DT=5", "-DT=6 -DREJECT", "-DT=7", "-DREFUSE"])
+        fast, rejected, slow, refused = rows
+        self.assertEqual((fast["verdict"], fast["times"], fast["median"], fast["version"]),
+                         ("sound", [5, 5, 5], 5, "9.8.7"))
+        self.assertEqual((rejected["verdict"], rejected["kinds"]), ("rejected", ["VectorLanes", "SumInMemory"]))
+        self.assertEqual(slow["median"], 7)
+        with open(os.path.join(ROOT, "test_sum.cpp")) as f:
+            first_error = next(l for l in f if l.startswith("#error"))
+        self.assertEqual(refused["build"], "refused")
+        self.assertIn(refused["reason"], first_error)
+        self.assertNotIn("times", refused)
+        self.assertIn("| %s | 9.8.7 | -DT=6 -DREJECT | 6 (6-6) |  | rejected: VectorLanes, SumInMemory | built |" % cxx,
+                      markdown)
+        # The table on standard output: a header, then the rows in that order.
+        table = [l for l in p.stdout.splitlines() if l.startswith(cxx)]
+        self.assertEqual([l.split()[2] for l in table], ["-DT=5", "-DT=6", "-DT=7", "-DREFUSE"])
+
+
+class EndToEnd(unittest.TestCase):
+    """Three real builds with the configured compiler: the optimized build is
+    sound, the unoptimized one rejected, and -ffast-math refused with the
+    program's reason."""
+
+    def test_three_builds(self):
+        cxx, check = os.environ.get("TEST_SUM_CXX"), os.environ.get("TEST_SUM_CHECK")
+        self.assertTrue(cxx and check, "TEST_SUM_CXX and TEST_SUM_CHECK must name a compiler and test_sum_check")
+        with tempfile.TemporaryDirectory() as d:
+            out = os.path.join(d, "rows.json")
+            p = subprocess.run([sys.executable, SCRIPT, "--cxx", cxx, "--flags", "-O2", "--flags", "-O0",
+                                "--flags", "-O2 -ffast-math", "--runs", "2", "--no-bench", "--check", check,
+                                "--json", out], capture_output=True, text=True, timeout=600)
+            self.assertEqual(p.returncode, 0, p.stderr)
+            with open(out) as f:
+                rows = {r["flags"]: r for r in json.load(f)["rows"]}
+        self.assertEqual(set(rows), {"-O2", "-O0", "-O2 -ffast-math"})
+        optimized, unoptimized, fast = rows["-O2"], rows["-O0"], rows["-O2 -ffast-math"]
+        self.assertEqual((optimized["build"], optimized["verdict"]), ("built", "sound"))
+        self.assertEqual(len(optimized["times"]), 2)
+        self.assertEqual(set(optimized["results"]), {"1.000067"})
+        # Which kinds an unoptimized build gives is the check's business.
+        self.assertEqual((unoptimized["build"], unoptimized["verdict"]), ("built", "rejected"))
+        self.assertTrue(unoptimized["kinds"])
+        self.assertEqual(fast["build"], "refused")
+        self.assertIn("-ffast-math", fast["reason"])
+        self.assertNotIn("times", fast)
+        # The table on standard output has one row for each build.
+        self.assertEqual(sum(1 for line in p.stdout.splitlines() if line.startswith(cxx + " ")), 3)
+
+
+if __name__ == "__main__":
+    # The end-to-end comparison builds and runs real programs: only when named.
+    fast = [name for name, value in list(globals().items())
+            if isinstance(value, type) and issubclass(value, unittest.TestCase) and value is not EndToEnd]
+    unittest.main(defaultTest=fast)
