@@ -54,6 +54,7 @@ struct Shape {
     std::set<Problem> kinds; // empty: sound, no problem at all
     std::string code;
     std::string error; // empty when the header is usable
+    bool described = false; // a comment line says what the shape is
 };
 
 const char *const blanks = " \t";
@@ -98,6 +99,8 @@ Shape read_shape(const std::string &text)
         if (header) {
             if (expectation(line, &rest))
                 found.push_back(rest);
+            else if (line.find_first_not_of(blanks, 1) != std::string::npos)
+                s.described = true;
             continue;
         }
         if (!line.empty() && line[0] == '#' && expectation(line, &rest) && !late_number)
@@ -199,6 +202,8 @@ TEST_P(Shapes, GiveExactlyTheKindsTheirHeaderNames)
     Shape s = read_shape(text.str());
     if (!s.error.empty())
         FAIL() << f.path << ": " << s.error;
+    if (!s.described)
+        FAIL() << f.path << ": the header says nothing of what the shape is: add a comment line above `# expect:`";
 
     Verdict v = check_timed_region(s.code);
     std::set<Problem> reported;
@@ -266,6 +271,13 @@ TEST(ShapeHeader, EndsAtTheFirstLineThatIsNotAComment)
 {
     Shape s = read_shape("# a shape\n# expect: NoKernel\n0000000000001000 <main>:\r\n    1000:\tret\n");
     EXPECT_EQ("0000000000001000 <main>:\n    1000:\tret\n", s.code);
+}
+
+TEST(ShapeHeader, SaysWhatTheShapeIsOnlyInAComment)
+{
+    EXPECT_TRUE(read_shape("# g++ -O2, as built\n# expect: sound\n").described);
+    EXPECT_FALSE(read_shape("# expect: sound\n").described);
+    EXPECT_FALSE(read_shape("#\n#  \t\n# expect: sound\n").described);
 }
 
 // The test names made from file names, and the files that cannot be tests.
