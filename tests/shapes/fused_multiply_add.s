@@ -12,4 +12,3 @@
     1020:	jne    1010 <main+0x10>
     1100:	call   1f00 <clock@plt>
     1105:	ret
-

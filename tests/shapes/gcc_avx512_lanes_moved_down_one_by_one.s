@@ -29,4 +29,3 @@
     1076:	vzeroupper
     1100:	call   1f00 <clock@plt>
     1105:	ret
-

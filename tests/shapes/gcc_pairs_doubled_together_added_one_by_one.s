@@ -15,4 +15,3 @@
     102d:	jne    1010 <main+0x10>
     1100:	call   1f00 <clock@plt>
     1105:	ret
-

@@ -30,4 +30,3 @@
     1070:	movsd  %xmm0,0x8(%rsp)
     1100:	call   1f00 <clock@plt>
     1105:	ret
-

@@ -7,4 +7,3 @@
     1005:	jmp    *%rax
     1100:	call   1f00 <clock@plt>
     1105:	ret
-

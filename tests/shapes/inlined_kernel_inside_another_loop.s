@@ -16,4 +16,3 @@
     1028:	jne    100a <main+0xa>
     1100:	call   1f00 <clock@plt>
     1105:	ret
-

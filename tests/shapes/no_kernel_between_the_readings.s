@@ -6,4 +6,3 @@
     1005:	mov    %rax,%rbx
     1100:	call   1f00 <clock@plt>
     1105:	ret
-

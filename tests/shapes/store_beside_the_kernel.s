@@ -41,4 +41,3 @@
     1291:	cmp    %rdx,%rax
     1294:	jne    1280 <_Z4sum2mPKd+0x80>
     1296:	ret
-

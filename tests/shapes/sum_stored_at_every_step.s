@@ -13,4 +13,3 @@
     102b:	jne    1010 <main+0x10>
     1100:	call   1f00 <clock@plt>
     1105:	ret
-

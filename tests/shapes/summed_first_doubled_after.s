@@ -13,4 +13,3 @@
     1022:	addsd  %xmm0,%xmm0
     1100:	call   1f00 <clock@plt>
     1105:	ret
-

@@ -18,4 +18,3 @@
     1032:	addsd  %xmm1,%xmm0
     1100:	call   1f00 <clock@plt>
     1105:	ret
-
