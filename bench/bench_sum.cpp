@@ -4,9 +4,11 @@
 // than one addition's latency per element: the ratio kernel / floor says how
 // close the kernel comes, whatever the clock speed.
 //
-// Every benchmark does about N = 10,000,000 additions per iteration, so the
-// Time column is comparable from row to row, and reports its cost per
-// element (per addition for the floor) in the per_element counter.
+// Every benchmark does about N = 10,000,000 additions per iteration and
+// reports its cost per element (per addition for the floor) in the
+// per_element counter: compare that from row to row, not the Time column,
+// since above 4 MB a pass does not divide N evenly and an iteration does
+// fewer additions (8.4 million at 64 MB).
 #define TEST_SUM_NO_MAIN
 #include "test_sum.cpp"
 
@@ -15,6 +17,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iomanip>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -81,6 +84,36 @@ const double *after(const double *x, double s)
     return x + zero;
 }
 
+// With --progress, a line on standard error as each repetition starts, so
+// that a long run shows how far it has got. The library calls a benchmark
+// once for each repetition, except that the first repetition may take
+// several calls with a growing number of iterations until one lasts long
+// enough; every later repetition reuses that number. So a call with the
+// same number as the one before it starts a new repetition.
+bool progress = false;
+int repetitions = 1;
+
+void started(const benchmark::State &state, const std::string &name)
+{
+    if (!progress)
+        return;
+    struct Seen {
+        benchmark::IterationCount iterations;
+        int repetition;
+    };
+    static std::map<std::string, Seen> seen;
+    auto it = seen.find(name);
+    if (it == seen.end()) {
+        it = seen.emplace(name, Seen{state.max_iterations, 1}).first;
+    } else if (state.max_iterations == it->second.iterations) {
+        ++it->second.repetition;
+    } else {
+        it->second.iterations = state.max_iterations;
+        return;
+    }
+    std::fprintf(stderr, "bench_sum: repetition %d of %d: %s\n", it->second.repetition, repetitions, name.c_str());
+}
+
 // One iteration: as many passes over the first range(0) bytes of the buffer
 // as make about N additions, each pass a fresh call of the sum, one after
 // the other.
@@ -89,6 +122,8 @@ template <double (*sum)(size_t, const double *)> void sweep(benchmark::State &st
     const size_t n = (size_t)state.range(0) / sizeof(double);
     const size_t passes = std::max<size_t>(1, N / n);
     const double *x = samples();
+    started(state, std::string(sum == sum2 ? "sum2_kernel" : "four_sums") + "/bytes:" +
+                       std::to_string(state.range(0)));
     for (auto _ : state)
         for (size_t k = 0; k < passes; ++k)
             x = after(x, sum(n, x));
@@ -121,6 +156,7 @@ void add_chain_floor(benchmark::State &state)
 {
     double t = 2.0;
     benchmark::DoNotOptimize(t);
+    started(state, "add_chain_floor");
     for (auto _ : state) {
         double s = add_chain(N, 0.0, t);
         benchmark::DoNotOptimize(s);
@@ -148,7 +184,16 @@ BENCHMARK_TEMPLATE(sweep, sum2_four)
 class MedianReporter : public benchmark::BenchmarkReporter {
   public:
     MedianReporter() : inner_(benchmark::CreateDefaultDisplayReporter()) {}
-    bool ReportContext(const Context &context) override { return inner_->ReportContext(context); }
+    bool ReportContext(const Context &context) override
+    {
+        // The machine and its caches belong with the table: beside a console
+        // table on standard output, so that a redirected report keeps them.
+        if (dynamic_cast<benchmark::ConsoleReporter *>(inner_.get()))
+            inner_->SetErrorStream(&inner_->GetOutputStream());
+        bool ok = inner_->ReportContext(context);
+        inner_->GetOutputStream().flush();
+        return ok;
+    }
     void ReportRuns(const std::vector<Run> &runs) override
     {
         // Without repetitions there are no medians: keep the single runs.
@@ -204,11 +249,20 @@ int main(int argc, char **argv)
 {
     // Defaults that a flag on the command line overrides: repetitions for
     // medians, interleaved so that all run under the same conditions, and
-    // repetitions short enough that the whole sweep takes about 20 s.
+    // repetitions short enough that the whole sweep takes about 20 s. Only
+    // the display is trimmed to the medians: a JSON file (--benchmark_out)
+    // keeps every repetition, for the spread.
     std::vector<std::string> defaults{"--benchmark_repetitions=9", "--benchmark_min_time=0.05",
                                       "--benchmark_enable_random_interleaving=true",
-                                      "--benchmark_report_aggregates_only=true"};
+                                      "--benchmark_display_aggregates_only=true"};
     std::vector<char *> args{argv[0]};
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--progress") {
+            progress = true;
+            std::copy(argv + i + 1, argv + argc + 1, argv + i); // with the closing null
+            --argc;
+            --i;
+        }
     for (auto &d : defaults) {
         std::string flag = d.substr(0, d.find('=') + 1);
         bool given = false;
@@ -218,6 +272,11 @@ int main(int argc, char **argv)
             args.push_back(&d[0]);
     }
     args.insert(args.end(), argv + 1, argv + argc);
+    for (char *a : args) {
+        std::string flag = "--benchmark_repetitions=";
+        if (std::string(a).compare(0, flag.size(), flag) == 0)
+            repetitions = std::atoi(a + flag.size());
+    }
     int n = (int)args.size();
     benchmark::Initialize(&n, args.data());
     if (benchmark::ReportUnrecognizedArguments(n, args.data()))

@@ -11,7 +11,7 @@
 // of the messages, which only explain them to a reader.
 enum class Problem {
     NotUnderstood,            // a shape the check cannot follow: never passed
-    ClockReadings,            // not one start reading followed by one end reading
+    ClockReadings,            // not one start reading followed by one end reading, or the start lost between them
     KernelOutsideTimedRegion, // kernel work before the start or after the end reading
     NoKernel,                 // no chain of additions between the readings
     CallInTimedRegion,        // a call of anything but the kernel
@@ -26,8 +26,8 @@ enum class Problem {
     TermsAddedTogether,       // two terms added before they reach the sum
     UndoubledElement,         // an element added without being doubled first
     SumInMemory,              // the sum reloaded from memory: an unoptimized build
-    IntegerWork,              // integer work that neither walks the array nor ends the loop
-    SecondMemoryStream,       // a load from anything but the summed array
+    IntegerWork,              // integer work that neither walks the array nor ends the loop, or integer arithmetic on data
+    SecondMemoryStream,       // a load from anything but the summed array or the stack
 };
 
 const char *problem_name(Problem p);
