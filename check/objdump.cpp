@@ -1,5 +1,7 @@
 #include "timed_region.h"
 
+#include "child.h"
+
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -20,97 +22,6 @@ namespace {
 // Far beyond what objdump needs for a binary of this size, even on a loaded
 // machine; short enough that a hung one fails its test rather than the run.
 const int limit_seconds = 30;
-
-long long now_ms()
-{
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1000LL + t.tv_nsec / 1000000;
-}
-
-// A descriptor owned here, closed when dropped.
-class Fd {
-public:
-    Fd() = default;
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-    ~Fd() { reset(); }
-    int get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
-    void reset(int fd = -1)
-    {
-        if (fd_ >= 0)
-            close(fd_);
-        fd_ = fd;
-    }
-
-private:
-    int fd_ = -1;
-};
-
-// Above 0, 1 and 2 and close-on-exec: in one of those slots, the caller
-// having closed it, a dup2 onto it would do nothing and the child would keep
-// the wrong end.
-int above_standard(int fd)
-{
-    if (fd < 0 || fd > 2)
-        return fd;
-    int high = fcntl(fd, F_DUPFD_CLOEXEC, 3);
-    int err = errno;
-    close(fd);
-    errno = err;
-    return high;
-}
-
-bool make_pipe(Fd &read_end, Fd &write_end)
-{
-    int p[2];
-    if (pipe2(p, O_CLOEXEC) != 0)
-        return false;
-    read_end.reset(above_standard(p[0]));
-    write_end.reset(above_standard(p[1]));
-    return read_end && write_end;
-}
-
-// objdump is waited for here: with SIGCHLD ignored, as the caller's parent
-// may leave it, the kernel would reap it first and its status would be lost.
-class DefaultChildSignal {
-public:
-    DefaultChildSignal()
-    {
-        struct sigaction dfl = {};
-        dfl.sa_handler = SIG_DFL;
-        sigemptyset(&dfl.sa_mask);
-        saved_ = sigaction(SIGCHLD, &dfl, &old_) == 0;
-    }
-    ~DefaultChildSignal()
-    {
-        if (saved_)
-            sigaction(SIGCHLD, &old_, nullptr);
-    }
-    DefaultChildSignal(const DefaultChildSignal &) = delete;
-    DefaultChildSignal &operator=(const DefaultChildSignal &) = delete;
-
-private:
-    struct sigaction old_;
-    bool saved_;
-};
-
-// Waits for pid until the deadline: 1 when it ended, 0 at the deadline, -1
-// with errno when waitpid failed.
-int reap(pid_t pid, long long deadline, int *status)
-{
-    for (;;) {
-        pid_t done = waitpid(pid, status, WNOHANG);
-        if (done == pid)
-            return 1;
-        if (done < 0 && errno != EINTR)
-            return -1;
-        if (now_ms() >= deadline)
-            return 0;
-        poll(nullptr, 0, 10);
-    }
-}
 
 } // namespace
 
@@ -155,51 +66,30 @@ std::string disassemble(const std::string &objdump, const std::string &binary, s
 
     // Both pipes at once, so that neither can fill while the other is read.
     long long deadline = now_ms() + limit_seconds * 1000LL;
-    std::string out, err;
-    Fd *fds[2] = {&out_r, &err_r};
-    std::string *text[2] = {&out, &err};
-    std::string trouble;
-    while (out_r || err_r) {
-        struct pollfd p[2];
-        int n = 0, which[2];
-        for (int i = 0; i < 2; ++i)
-            if (*fds[i]) {
-                p[n] = {fds[i]->get(), POLLIN, 0};
-                which[n++] = i;
-            }
-        long long left = deadline - now_ms();
-        int ready = left > 0 ? poll(p, (nfds_t)n, (int)left) : 0;
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready < 0) {
-            trouble = std::string("poll failed while reading from ") + objdump + ": " + strerror(errno);
-            break;
-        }
-        if (ready == 0) {
-            trouble = objdump + " did not finish on " + binary + " within " + std::to_string(limit_seconds) + " s";
-            break;
-        }
-        for (int k = 0; k < n; ++k) {
-            if (!(p[k].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)))
-                continue;
-            char buf[65536];
-            ssize_t got = read(p[k].fd, buf, sizeof buf);
-            if (got > 0)
-                text[which[k]]->append(buf, (size_t)got);
-            else if (got == 0 || errno != EINTR)
-                fds[which[k]]->reset();
-        }
+    std::string out, err, trouble;
+    int e = 0;
+    switch (drain({{&out_r, &out}, {&err_r, &err}}, deadline, &e)) {
+    case Drained::AllClosed: break;
+    case Drained::PollFailed:
+        trouble = std::string("poll failed while reading from ") + objdump + ": " + strerror(e);
+        break;
+    case Drained::TimedOut:
+        trouble = objdump + " did not finish on " + binary + " within " + std::to_string(limit_seconds) + " s";
+        break;
     }
     int status = 0;
-    int reaped = trouble.empty() ? reap(pid, deadline, &status) : 0;
-    if (reaped == 0 && trouble.empty())
-        trouble = objdump + " did not exit on " + binary + " within " + std::to_string(limit_seconds) + " s";
-    if (reaped < 0)
-        return failed("waitpid failed for " + objdump + ": " + strerror(errno) + ", so its exit status is unknown");
-    if (reaped == 0) {
-        if (kill(-pid, SIGKILL) != 0)
-            kill(pid, SIGKILL);
-        reap(pid, now_ms() + 10000, &status);
+    if (trouble.empty())
+        switch (reap(pid, deadline, &status, &e)) {
+        case Reaped::Exited: break;
+        case Reaped::Failed:
+            return failed("waitpid failed for " + objdump + ": " + strerror(e) + ", so its exit status is unknown");
+        case Reaped::TimedOut:
+            trouble = objdump + " did not exit on " + binary + " within " + std::to_string(limit_seconds) + " s";
+            break;
+        }
+    if (!trouble.empty()) {
+        kill_group(pid);
+        reap(pid, now_ms() + 10000, &status, &e);
         return failed(trouble + "; its process group was killed");
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {

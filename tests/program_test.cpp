@@ -5,6 +5,8 @@
 
 #include "program_test_paths.h"
 
+#include "child.h"
+
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -85,13 +87,6 @@ bool fail_close_of_stdout()
     return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &prog) == 0;
 }
 
-long long now_ms()
-{
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1000LL + t.tv_nsec / 1000000;
-}
-
 std::string read_file(const std::string &path)
 {
     std::ifstream f(path, std::ios::binary);
@@ -100,63 +95,7 @@ std::string read_file(const std::string &path)
     return s.str();
 }
 
-// A descriptor owned here: closed when dropped, so that no early return
-// leaks one.
-class Fd {
-public:
-    Fd() = default;
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(Fd &&o) noexcept : fd_(o.release()) {}
-    Fd &operator=(Fd &&o) noexcept
-    {
-        reset(o.release());
-        return *this;
-    }
-    ~Fd() { reset(); }
-    int get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
-    int release()
-    {
-        int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-    void reset(int fd = -1)
-    {
-        if (fd_ >= 0)
-            close(fd_);
-        fd_ = fd;
-    }
-
-private:
-    int fd_ = -1;
-};
-
-// Moves a new descriptor above 0, 1 and 2, close-on-exec: in one of those
-// slots the child's dup2 onto it would do nothing, and the slot would mean
-// something else to the child than to us.
-int above_standard(int fd)
-{
-    if (fd < 0 || fd > 2)
-        return fd;
-    int high = fcntl(fd, F_DUPFD_CLOEXEC, 3);
-    int err = errno;
-    close(fd);
-    errno = err;
-    return high;
-}
-
 Fd open_high(const char *path, int flags) { return Fd(above_standard(open(path, flags | O_CLOEXEC))); }
-
-bool make_pipe(Fd &read_end, Fd &write_end)
-{
-    int p[2];
-    if (pipe2(p, O_CLOEXEC) != 0)
-        return false;
-    read_end.reset(above_standard(p[0]));
-    write_end.reset(above_standard(p[1]));
-    return read_end && write_end;
-}
 
 // A closed 0, 1 or 2 would be taken by the next file opened, and what the
 // suite prints or a child inherits would then go to that file.
@@ -174,100 +113,6 @@ bool keep_standard_descriptors_open()
     return true;
 }
 const bool standard_descriptors_open = keep_standard_descriptors_open();
-
-// Children are waited for here: with SIGCHLD ignored, as a parent process may
-// leave it, the kernel reaps them itself and their exit status is lost.
-class DefaultChildSignal {
-public:
-    DefaultChildSignal()
-    {
-        struct sigaction dfl = {};
-        dfl.sa_handler = SIG_DFL;
-        sigemptyset(&dfl.sa_mask);
-        saved_ = sigaction(SIGCHLD, &dfl, &old_) == 0;
-    }
-    ~DefaultChildSignal()
-    {
-        if (saved_)
-            sigaction(SIGCHLD, &old_, nullptr);
-    }
-    DefaultChildSignal(const DefaultChildSignal &) = delete;
-    DefaultChildSignal &operator=(const DefaultChildSignal &) = delete;
-
-private:
-    struct sigaction old_;
-    bool saved_;
-};
-
-struct Stream {
-    Fd *fd;
-    std::string *text;
-};
-
-enum class Drained { AllClosed, TimedOut, PollFailed };
-
-// Reads every stream at once until its writers have all closed it: a child
-// that fills one pipe while another is read to its end would wait forever.
-Drained drain(std::vector<Stream> streams, long long deadline, int *err)
-{
-    for (;;) {
-        std::vector<struct pollfd> p;
-        std::vector<Stream *> open_streams;
-        for (auto &s : streams)
-            if (*s.fd) {
-                p.push_back({s.fd->get(), POLLIN, 0});
-                open_streams.push_back(&s);
-            }
-        if (p.empty())
-            return Drained::AllClosed;
-        long long left = deadline - now_ms();
-        if (left <= 0)
-            return Drained::TimedOut;
-        int n = poll(p.data(), p.size(), (int)left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            *err = errno;
-            return Drained::PollFailed;
-        }
-        for (size_t i = 0; i < p.size(); ++i) {
-            if (!(p[i].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)))
-                continue;
-            char buf[4096];
-            ssize_t got = read(p[i].fd, buf, sizeof buf);
-            if (got > 0)
-                open_streams[i]->text->append(buf, (size_t)got);
-            else if (got == 0 || errno != EINTR)
-                open_streams[i]->fd->reset();
-        }
-    }
-}
-
-enum class Reaped { Exited, TimedOut, Failed };
-
-Reaped reap(pid_t pid, long long deadline, int *status, int *err)
-{
-    for (;;) {
-        pid_t done = waitpid(pid, status, WNOHANG);
-        if (done == pid)
-            return Reaped::Exited;
-        if (done < 0 && errno != EINTR) {
-            *err = errno;
-            return Reaped::Failed;
-        }
-        if (now_ms() >= deadline)
-            return Reaped::TimedOut;
-        poll(nullptr, 0, 10);
-    }
-}
-
-// The child leads a process group of its own, so that whatever it started
-// goes with it.
-void kill_group(pid_t pid)
-{
-    if (kill(-pid, SIGKILL) != 0)
-        kill(pid, SIGKILL);
-}
 
 // What the child tells the parent when it cannot get as far as running the
 // program; the pipe it goes through closes on a successful exec.

@@ -1,0 +1,84 @@
+// Running a child process from code that may itself have been started
+// carelessly: with 0, 1 or 2 closed, or with SIGCHLD ignored. Used by the
+// call of objdump and by the tests that run the program.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+long long now_ms(); // CLOCK_MONOTONIC, in milliseconds
+
+// A descriptor owned here: closed when dropped, so that no early return
+// leaks one.
+class Fd {
+public:
+    Fd() = default;
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(Fd &&o) noexcept : fd_(o.release()) {}
+    Fd &operator=(Fd &&o) noexcept
+    {
+        reset(o.release());
+        return *this;
+    }
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+    ~Fd() { reset(); }
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+    int release()
+    {
+        int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    void reset(int fd = -1);
+
+private:
+    int fd_ = -1;
+};
+
+// Moves a new descriptor above 0, 1 and 2, close-on-exec: in one of those
+// slots the child's dup2 onto it would do nothing, and the slot would mean
+// something else to the child than to us.
+int above_standard(int fd);
+
+// A close-on-exec pipe, both ends above 2; false with errno if not.
+bool make_pipe(Fd &read_end, Fd &write_end);
+
+// Children are waited for while one of these lives: with SIGCHLD ignored, as
+// a parent process may leave it, the kernel would reap them itself and their
+// exit status would be lost. The old disposition comes back when it ends.
+class DefaultChildSignal {
+public:
+    DefaultChildSignal();
+    ~DefaultChildSignal();
+    DefaultChildSignal(const DefaultChildSignal &) = delete;
+    DefaultChildSignal &operator=(const DefaultChildSignal &) = delete;
+
+private:
+    struct Saved;
+    Saved *saved_;
+};
+
+struct Stream {
+    Fd *fd;
+    std::string *text;
+};
+
+enum class Drained { AllClosed, TimedOut, PollFailed };
+
+// Reads every stream at once until its writers have all closed it: a child
+// that fills one pipe while another is read to its end would wait forever.
+// Each stream's descriptor is closed at its end. On PollFailed, *err is errno.
+Drained drain(std::vector<Stream> streams, long long deadline, int *err);
+
+enum class Reaped { Exited, TimedOut, Failed };
+
+// Waits for pid until the deadline; on Failed, *err is waitpid's errno.
+Reaped reap(pid_t pid, long long deadline, int *status, int *err);
+
+// The child leads a process group of its own, so that whatever it started
+// goes with it.
+void kill_group(pid_t pid);
