@@ -32,11 +32,14 @@ const Expected expectations[] = {
     {"out_of_line", {{}}},
     // A hash multiplied and shifted beside the sum, in the same loop.
     {"integer_hash", {{Problem::IntegerWork}}},
-    // Loads from another array; what is done with them is integer work too.
-    {"second_stream", {{Problem::SecondMemoryStream}, {Problem::SecondMemoryStream, Problem::IntegerWork}}},
+    // Loads from another array, summed as integers.
+    {"second_stream", {{Problem::SecondMemoryStream, Problem::IntegerWork}}},
+    // Loads from another array and nothing done with them; the check may
+    // also count a general register loaded for nothing as integer work.
+    {"second_stream_loads_only",
+     {{Problem::SecondMemoryStream}, {Problem::SecondMemoryStream, Problem::IntegerWork}}},
     // The elements' bits added as integers in vector registers.
-    {"integer_vector",
-     {{Problem::IntegerWork}, {Problem::OtherWorkInTimedRegion}, {Problem::IntegerWork, Problem::OtherWorkInTimedRegion}}},
+    {"integer_vector", {{Problem::IntegerWork}}},
 };
 
 const Expected *expected_for(const std::string &variant)
