@@ -13,7 +13,10 @@
 #error "-ffast-math lets the compiler reorder the sum; the program would no longer time the strictly ordered chain it reports"
 #endif
 
-#if __FLT_EVAL_METHOD__ != 0
+// clang 15 says -1 ("indeterminable") as soon as reciprocal or unsafe math is
+// allowed, though doubles stay binary64 in SSE2 registers, where the pragmas
+// below keep every operation exact: only a really wider evaluation is refused.
+#if !(__FLT_EVAL_METHOD__ == 0 || (__FLT_EVAL_METHOD__ == -1 && defined(__SSE2_MATH__) && defined(__x86_64__)))
 #error "doubles are evaluated in extended precision here (x87, -m32 or -mfpmath=387): the sum would be rounded differently; build for SSE2, the x86-64 default"
 #endif
 
