@@ -144,6 +144,8 @@ Shape read_shape(const std::string &text)
 
 // One test for each file: named by the file's name without ".s", with every
 // character a test name cannot hold made "_".
+const std::size_t max_shape_name = 51;
+
 struct ShapeFile {
     std::string name, path;
     std::string error; // why the file cannot be a test; empty when it can
@@ -168,6 +170,11 @@ std::vector<ShapeFile> shape_cases(const std::vector<std::string> &paths)
             if (!std::isalnum(static_cast<unsigned char>(c)))
                 c = '_';
         f.name = base;
+        // With the suite's prefix, a longer name no longer fits 100 columns,
+        // and CTest names must stay short enough to read and to -R.
+        if (f.name.size() > max_shape_name)
+            f.error = "its name is " + std::to_string(f.name.size()) + " characters long; at most " +
+                      std::to_string(max_shape_name) + " keep its test name readable: shorten it";
         auto other = taken.find(f.name);
         if (other != taken.end()) {
             f.error = "its test name " + f.name + " is also that of " + other->second + ": rename one";
@@ -294,6 +301,10 @@ const NameCase name_cases[] = {
     {"DashesAndDotsBecomeUnderscores", {"/src/tests/shapes/gcc-12.O2.s"}, {"gcc_12_O2"}, {false}},
     {"NotEndingInDotS", {"/src/shapes/notes.txt", "/src/shapes/main.S"}, {"notes_txt", "main_S"}, {true, true}},
     {"TwoFilesOneName", {"/src/shapes/a-b.s", "/src/shapes/a_b.s"}, {"a_b", "a_b_1"}, {false, true}},
+    {"FiftyOneCharactersAndOneMore",
+     {"/s/" + std::string(51, 'x') + ".s", "/s/" + std::string(52, 'y') + ".s"},
+     {std::string(51, 'x'), std::string(52, 'y')},
+     {false, true}},
 };
 
 class ShapeTestName : public testing::TestWithParam<NameCase> {};
