@@ -4,13 +4,12 @@ check's verdicts and the program's line, which compilers it finds, a whole
 run with a stand-in compiler and check, and, run as `compilers_test.py
 EndToEnd`, one real comparison of three builds."""
 
-import importlib.machinery
-import importlib.util
 import json
 import os
 import subprocess
 import sys
 import tempfile
+import types
 import unittest
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -18,10 +17,11 @@ SCRIPT = os.path.join(ROOT, "bench", "compilers")
 
 
 def load_script():
-    loader = importlib.machinery.SourceFileLoader("compilers", SCRIPT)
-    spec = importlib.util.spec_from_loader("compilers", loader)
-    module = importlib.util.module_from_spec(spec)
-    loader.exec_module(module)
+    # bench/compilers has no .py suffix, so it is run as the body of a module.
+    module = types.ModuleType("compilers")
+    module.__file__ = SCRIPT
+    with open(SCRIPT, encoding="utf-8") as f:
+        exec(compile(f.read(), SCRIPT, "exec"), module.__dict__)
     return module
 
 
