@@ -43,6 +43,7 @@ enum class When {
     AxAx,          // exactly `%ax,%ax`: the two-byte nop
     SameVectors,   // every operand the same vector register: a zero idiom
     VectorOperand, // some operand a vector register
+    OneOperand,    // a single operand
 };
 
 struct Row {
@@ -67,6 +68,8 @@ const Row table[] = {
     {"mov[dq]", When::VectorOperand, Class::VectorMove},
     {"mov[bwlq]?|movabs[q]?|movz[bw][wlq]|movs[bw][wlq]|movslq", When::Always, Class::IntMove},
     {"lea[wlq]?", When::Always, Class::Address},
+    // imul with one operand multiplies into %rdx:%rax (see widening()).
+    {"imul[bwlq]?", When::OneOperand, Class::OtherWork},
     {"(add|sub|adc|sbb|and|or|xor|inc|dec|neg|not|shl|sal|shr|sar|rol|ror|imul)[bwlq]?", When::Always, Class::IntArith},
     {"push[q]?|pop[q]?", When::Always, Class::Frame},
     // Vector registers: where the sum starts, the elements, the lanes.
@@ -98,6 +101,7 @@ bool holds(When w, const Insn &i)
             same = same && vreg(o) >= 0 && vreg(o) == vreg(i.ops[0]) && o.find('{') == std::string::npos;
         return same;
     }
+    case When::OneOperand: return i.ops.size() == 1;
     case When::VectorOperand:
         for (auto &o : i.ops)
             if (vreg(o) >= 0)
@@ -332,6 +336,14 @@ struct Effects {
     bool load = false;    // loads elements into a vector register: they must be needed, or it is other work
 };
 
+// mul, imul, div and idiv with one operand only read it: they write %rdx:%rax,
+// which no operand names.
+bool widening(const Insn &i)
+{
+    static const std::regex forms(R"(^i?(mul|div)[bwlq]?$)");
+    return i.ops.size() == 1 && std::regex_match(i.mnem, forms);
+}
+
 Regs bit(int r) { return r >= 0 ? 1ull << r : 0ull; }
 Regs vbit(const std::string &op)
 {
@@ -419,6 +431,11 @@ Effects effects(const Insn &i, Class c)
     case Class::OtherFp:
     case Class::OtherWork:
     case Class::NotInTable:
+        if (widening(i)) {
+            e.needs |= reg(i.ops[0]);
+            e.writes |= bit(0) | bit(2) | bit(flags);
+            break;
+        }
         for (auto &o : i.ops)
             e.writes |= reg(o);
         e.writes |= bit(flags);
@@ -708,6 +725,10 @@ void step(State &s, const Insn &i, size_t p, Context &c, Findings *out)
     }
     case Class::OtherWork:
         fail(Problem::OtherWorkInTimedRegion, "an instruction that no pass of the kernel runs");
+        if (widening(i)) {
+            s.g[0] = s.g[2] = GVal{GVal::Other, -1};
+            return;
+        }
         for (auto &o : i.ops)
             set_gpr(o, GVal{GVal::Other, -1});
         // rdtsc, cpuid and the like write registers they do not name.
