@@ -38,6 +38,9 @@ Gpr gpr(const std::string &op);
 const char *gpr_name(int num); // the 64-bit name, without the %
 constexpr int gpr_count = 16;
 constexpr int rsp = 4, rbp = 5, rsi = 6, rdi = 7;
+// What a call may change, and what it must keep (the System V ABI).
+constexpr int caller_saved[] = {0, 1, 2, rsi, rdi, 8, 9, 10, 11};
+constexpr int callee_saved[] = {3, rbp, 12, 13, 14, 15};
 
 // The number of an SSE/AVX register operand (%xmm3, %ymm3 and %zmm3 are one
 // register), or -1.

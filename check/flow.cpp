@@ -133,7 +133,7 @@ void name_calls_through_registers(Function &f)
         if (starts(i.mnem, "nop") || i.mnem == "endbr64" || is_jump(i) || ends_flow(i)) {
             // padding and control flow write no register
         } else if (is_call(i)) {
-            for (int r : {0, 1, 2, rsi, rdi, 8, 9, 10, 11})
+            for (int r : caller_saved)
                 h[r].clear();
         } else if (i.ops.size() <= 1) {
             // rdtsc, cpuid, mul, div, pop and the like write registers they may not name.

@@ -168,6 +168,9 @@ enum class Val : unsigned char {
     Other,   // anything else
 };
 
+// A value a sum's register may hold: the start, a partial sum, a restart.
+bool sumlike(Val x) { return x == Val::Zero || x == Val::Sum || x == Val::Stale || x == Val::Restart; }
+
 Val join(Val a, Val b)
 {
     if (a == b || b == Val::Unknown)
@@ -179,7 +182,6 @@ Val join(Val a, Val b)
     if ((a == Val::Zero && b == Val::Sum) || (a == Val::Sum && b == Val::Zero))
         return Val::Sum;
     // A restart, once on some path, stays: every pass after it is another one.
-    auto sumlike = [](Val x) { return x == Val::Zero || x == Val::Sum || x == Val::Stale || x == Val::Restart; };
     if ((a == Val::Restart || b == Val::Restart) && sumlike(a) && sumlike(b))
         return Val::Restart;
     if (a == Val::Stale || b == Val::Stale)
@@ -197,9 +199,7 @@ struct GVal {
         Reading,   // the start reading, as clock() returned it
         SumCopy,   // the sum, moved out of its vector register
         Data,      // loaded from memory other than the stack, or made from such
-        Stack,     // the stack pointer
-        Clobbered, // whatever a call left
-        Other,     // anything else
+        Other,     // anything else: the stack pointer, what a call left, ...
     };
     Kind kind = Other;
     int from = -1; // Ptr and Entry: the origin, an index into Context::origins
@@ -222,7 +222,6 @@ GVal join(GVal a, GVal b)
 int join_origin(int a, int b) { return a == b || b == -1 ? a : a == -1 ? b : -2; }
 
 constexpr int flags = gpr_count; // the flags, as one more register
-const int callee_saved[] = {3, 5, 12, 13, 14, 15};
 
 struct State {
     bool reached = false;
@@ -336,6 +335,19 @@ struct Effects {
     bool load = false;    // loads elements into a vector register: they must be needed, or it is other work
 };
 
+// xor or sub of a register with itself: zero, whatever it held.
+bool int_zero_idiom(const Insn &i)
+{
+    return i.ops.size() == 2 && i.ops[0] == i.ops[1] && (starts(i.mnem, "xor") || starts(i.mnem, "sub"));
+}
+
+// Two-operand SSE forms whose destination is also a source.
+bool merges(const Insn &i)
+{
+    static const std::regex forms(R"(^(unpckhpd|unpcklpd|shufpd|movhlps|movlhps|blendpd|psrldq)$)");
+    return std::regex_match(i.mnem, forms);
+}
+
 // mul, imul, div and idiv with one operand only read it: they write %rdx:%rax,
 // which no operand names.
 bool widening(const Insn &i)
@@ -375,7 +387,9 @@ Effects effects(const Insn &i, Class c)
             e.needs |= reg(o);
         break;
     case Class::Call:
-        e.writes = bit(0) | bit(1) | bit(2) | bit(rsi) | bit(rdi) | bit(8) | bit(9) | bit(10) | bit(11) | bit(flags);
+        e.writes = bit(flags);
+        for (int r : caller_saved)
+            e.writes |= bit(r);
         if (calls_kernel(i))
             e.needs |= bit(rdi) | bit(rsi);
         for (auto &o : i.ops)
@@ -393,8 +407,7 @@ Effects effects(const Insn &i, Class c)
         if (!n)
             break;
         Gpr d = gpr(i.ops.back());
-        bool zero = c == Class::IntArith && n == 2 && i.ops[0] == i.ops[1] &&
-                    (starts(i.mnem, "xor") || starts(i.mnem, "sub"));
+        bool zero = c == Class::IntArith && int_zero_idiom(i);
         for (size_t k = 0; k + 1 < n; ++k)
             (dst_mem ? e.needs : e.reads) |= reg(i.ops[k]);
         if (c == Class::Address)
@@ -484,9 +497,8 @@ Effects effects(const Insn &i, Class c)
             e.needs |= srcs; // a store
             break;
         }
-        static const std::regex merge(R"(^(unpckhpd|unpcklpd|shufpd|movhlps|movlhps|blendpd|psrldq)$)");
         bool masked = n && i.ops.back().find('{') != std::string::npos;
-        e.reads |= srcs | (std::regex_match(i.mnem, merge) || masked ? dst : 0);
+        e.reads |= srcs | (merges(i) || masked ? dst : 0);
         e.writes |= dst;
         bool from_mem = false;
         for (size_t k = 0; k + 1 < n; ++k)
@@ -625,8 +637,8 @@ void step(State &s, const Insn &i, size_t p, Context &c, Findings *out)
         // callee's to clobber; the kernel returns its sum in %xmm0.
         s.v.fill(Val::Unknown);
         s.org.fill(-1);
-        for (int r : {0, 1, 2, rsi, rdi, 8, 9, 10, 11})
-            s.g[r] = GVal{GVal::Clobbered, -1};
+        for (int r : caller_saved)
+            s.g[r] = GVal{GVal::Other, -1};
         if (calls_kernel(i)) {
             s.v[0] = Val::Sum;
             s.started = true;
@@ -714,7 +726,7 @@ void step(State &s, const Insn &i, size_t p, Context &c, Findings *out)
             return;
         }
         // IntArith: a zero idiom, a one-operand form, two or three operands.
-        bool zero = n == 2 && i.ops[0] == i.ops[1] && (starts(i.mnem, "xor") || starts(i.mnem, "sub"));
+        bool zero = int_zero_idiom(i);
         // Two operands: the source into the destination; three (imul $c,%src,%dst):
         // the middle one by a constant.
         GVal v = zero     ? GVal{GVal::Int, -1}
@@ -799,7 +811,6 @@ void step(State &s, const Insn &i, size_t p, Context &c, Findings *out)
             return;
         }
         auto either = [&](Val x, Val y) { return (va == x && vb == y) || (va == y && vb == x); };
-        auto sumlike = [](Val x) { return x == Val::Sum || x == Val::Stale || x == Val::Zero || x == Val::Restart; };
         if (either(Val::Term, Val::Elem)) {
             fail(Problem::SumInMemory, "the sum is reloaded from memory at every step, not kept in a register: an unoptimized build?");
             return newest_sum_in(d);
@@ -869,9 +880,7 @@ void step(State &s, const Insn &i, size_t p, Context &c, Findings *out)
         return;
     }
     std::vector<std::string> srcs(i.ops.begin(), i.ops.end() - 1);
-    // Two-operand SSE forms whose destination is also a source.
-    static const std::regex sse_merge(R"(^(unpckhpd|unpcklpd|shufpd|movhlps|movlhps|blendpd|psrldq)$)");
-    if (std::regex_match(i.mnem, sse_merge))
+    if (merges(i))
         srcs.push_back(dst);
     bool from_mem = false, reg = false, agree = true;
     Val v = Val::Other;
@@ -926,7 +935,7 @@ State entry_state(const Region &r, Context &c)
         int from = c.origin(std::string("%") + gpr_name(k));
         s.g[k] = GVal{written & bit(k) ? GVal::Entry : GVal::Ptr, from};
     }
-    s.g[rsp] = GVal{GVal::Stack, -1};
+    s.g[rsp] = GVal{GVal::Other, -1}; // a stack access is told by its base register, not by this
     if (c.kind == RegionKind::Kernel) {
         // sum2(n, x): the count in %rdi, the array in %rsi.
         s.g[rdi] = GVal{GVal::Int, -1};
