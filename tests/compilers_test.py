@@ -14,6 +14,9 @@ import unittest
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SCRIPT = os.path.join(ROOT, "bench", "compilers")
+# A processor this process may run on, for the runs that pin one: the
+# script's default, processor 1, is not there on every machine.
+CPU = str(min(os.sched_getaffinity(0)))
 
 
 def load_script():
@@ -239,7 +242,7 @@ class Pipeline(unittest.TestCase):
             log, out, md = (os.path.join(d, n) for n in ("runs.log", "rows.json", "rows.md"))
             flags = ["-DT=7", "-DREFUSE", "-DT=5", "-DT=6 -DREJECT"]
             argv = [sys.executable, SCRIPT, "--cxx", cxx, "--runs", "3", "--no-bench", "--check", check,
-                    "--json", out, "--markdown", md]
+                    "--cpu", CPU, "--json", out, "--markdown", md]
             for f in flags:
                 argv += ["--flags", f]
             p = subprocess.run(argv, capture_output=True, text=True, timeout=120, env=dict(os.environ, RUN_LOG=log))
@@ -282,7 +285,7 @@ class EndToEnd(unittest.TestCase):
             out = os.path.join(d, "rows.json")
             p = subprocess.run([sys.executable, SCRIPT, "--cxx", cxx, "--flags", "-O2", "--flags", "-O0",
                                 "--flags", "-O2 -ffast-math", "--runs", "2", "--no-bench", "--check", check,
-                                "--json", out], capture_output=True, text=True, timeout=600)
+                                "--cpu", CPU, "--json", out], capture_output=True, text=True, timeout=600)
             self.assertEqual(p.returncode, 0, p.stderr)
             with open(out) as f:
                 rows = {r["flags"]: r for r in json.load(f)["rows"]}
