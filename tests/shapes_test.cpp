@@ -17,19 +17,15 @@
 namespace {
 
 // Kinds by the names problem_name() gives them, so that a kind is known here
-// as soon as the check names it. The names are CamelCase words; the first
-// value that has none is past the last kind.
+// as soon as the check names it; past the last kind the name is "?".
 const std::map<std::string, Problem> &kinds_by_name()
 {
     static const std::map<std::string, Problem> kinds = [] {
         std::map<std::string, Problem> m;
-        for (int k = 0; k < 1000; ++k) {
+        for (int k = 0;; ++k) {
             Problem p = static_cast<Problem>(k);
             std::string n = problem_name(p);
-            bool word = !n.empty() && std::isupper(static_cast<unsigned char>(n[0]));
-            for (char c : n)
-                word = word && std::isalnum(static_cast<unsigned char>(c));
-            if (!word || m.count(n))
+            if (n == "?")
                 break;
             m[n] = p;
         }
@@ -264,11 +260,7 @@ TEST_P(ShapeHeader, IsReadOrRefused)
         return;
     }
     ASSERT_TRUE(s.error.empty()) << s.error;
-    std::set<Problem> want;
-    for (const std::string &w : words(c.kinds))
-        if (w != "sound")
-            want.insert(kinds_by_name().at(w));
-    EXPECT_EQ(spell(want), spell(s.kinds));
+    EXPECT_EQ(c.kinds, spell(s.kinds));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ShapeHeader, testing::ValuesIn(header_cases),
