@@ -1,5 +1,7 @@
 #include "tool.h"
 
+#include "disassembly.h"
+#include "flow.h"
 #include "timed_region.h"
 
 #include <cerrno>
@@ -39,13 +41,6 @@ const char usage[] =
     "  --help              this text\n"
     "\n"
     "Exit status: 0 sound, 1 rejected, 2 cannot judge (with one line saying why).\n";
-
-std::string hex(unsigned long a)
-{
-    char b[32];
-    snprintf(b, sizeof b, "0x%lx", a);
-    return b;
-}
 
 uint64_t le(const unsigned char *p, int n)
 {
@@ -171,38 +166,6 @@ bool direct_target(const Line &l, unsigned long *addr)
     return true;
 }
 
-// The symbol a call names, in its operand or, through the GOT, its comment.
-std::string called(const Line &l)
-{
-    static const std::regex named(R"(<([^>+]+)(\+0x[0-9a-f]+)?>)");
-    std::smatch m;
-    if (std::regex_search(l.operands, m, named) || std::regex_search(l.comment, m, named))
-        return m[1];
-    return "";
-}
-
-bool calls_clock(const Line &l)
-{
-    if (!is_call(l))
-        return false;
-    std::string s = called(l);
-    return s == "clock" || s.compare(0, 6, "clock@") == 0;
-}
-
-// The instructions of the function headed `name`.
-std::vector<const Line *> function(const std::vector<Line> &lines, const std::string &name)
-{
-    std::vector<const Line *> code;
-    bool in = false;
-    for (auto &l : lines) {
-        if (l.head)
-            in = l.name == name;
-        else if (in && l.insn)
-            code.push_back(&l);
-    }
-    return code;
-}
-
 // Where the start code passes main to __libc_start_main: the value it puts
 // in %rdi before its first call, `lea main(%rip),%rdi` or `mov $main,%rdi`.
 unsigned long main_from_start(const std::vector<Line> &lines, size_t k)
@@ -276,19 +239,6 @@ std::string format_problem(const std::vector<Line> &lines)
     if (!att)
         return "no AT&T register operands: not objdump -d output in its default syntax";
     return "";
-}
-
-// Whether a line "<hex> <main>:" heads a function.
-bool has_main(const std::string &text)
-{
-    for (size_t p = text.find(" <main>:"); p != std::string::npos; p = text.find(" <main>:", p + 1)) {
-        size_t b = text.rfind('\n', p);
-        b = b == std::string::npos ? 0 : b + 1;
-        size_t e = p + 8;
-        if (b < p && text.find_first_not_of("0123456789abcdef", b) == p && (e == text.size() || text[e] == '\n'))
-            return true;
-    }
-    return false;
 }
 
 // --- the tool ---------------------------------------------------------------
@@ -568,33 +518,34 @@ int judge(Run &run, std::string text, unsigned long entry)
     if (!(why = format_problem(lines_of(text))).empty())
         return run.cannot(why);
 
-    bool stripped = !has_main(text);
-    unsigned long main_addr = 0;
+    std::map<std::string, Function> fs = parse(text);
+    bool stripped = !fs.count("main");
     if (stripped) {
         text = name_main_from_entry(text, entry, &why);
         if (text.empty())
             return run.cannot(why);
+        fs = parse(text);
     }
-    std::vector<Line> lines = lines_of(text);
-    std::vector<const Line *> main = function(lines, "main");
-    if (main.empty())
+    Function &main = fs["main"];
+    if (main.code.empty())
         return run.cannot("main has no instructions in the disassembly");
-    main_addr = main.front()->addr;
+    unsigned long main_addr = main.code.front().addr;
+    // As the check sees them: clang's -fno-plt calls clock() through a register.
+    name_calls_through_registers(main);
 
     std::vector<unsigned long> readings;
-    std::vector<const Line *> unnamed_calls;
-    for (const Line *l : main) {
-        std::string s = called(*l);
-        if (calls_clock(*l))
-            readings.push_back(l->addr);
-        else if (is_call(*l) && (s.empty() || s.compare(0, 8, "unnamed_") == 0))
-            unnamed_calls.push_back(l);
+    std::vector<const Insn *> unnamed_calls;
+    for (const Insn &i : main.code) {
+        if (calls(i, "clock"))
+            readings.push_back(i.addr);
+        else if (is_call(i) && (i.sym.empty() || starts(i.sym, "unnamed_")))
+            unnamed_calls.push_back(&i);
     }
     // The one to name: the first between the readings, where the kernel is.
-    const Line *unnamed = unnamed_calls.empty() ? nullptr : unnamed_calls.front();
-    for (const Line *l : unnamed_calls)
-        if (readings.size() == 2 && l->addr > readings[0] && l->addr < readings[1]) {
-            unnamed = l;
+    const Insn *unnamed = unnamed_calls.empty() ? nullptr : unnamed_calls.front();
+    for (const Insn *i : unnamed_calls)
+        if (readings.size() == 2 && i->addr > readings[0] && i->addr < readings[1]) {
+            unnamed = i;
             break;
         }
 

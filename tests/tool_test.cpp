@@ -347,6 +347,8 @@ const Text texts[] = {
     {"StrippedClangxx", [] { return *STRIPPED_CLANGXX ? objdump_of(STRIPPED_CLANGXX) : ""; }, 0},
     {"StrippedWithUnnamedCodeNextToClock", [] { return *STRIPPED_GXX ? unnamed_as_clock(STRIPPED_GXX) : ""; }, 0},
     {"OneReading", [] { return one_reading; }, 1, "ClockReadings"},
+    // The readings are found as the check finds them, through the register.
+    {"ClockThroughARegister", [] { return read_all(CLOCK_THROUGH_A_REGISTER); }, 1, "KernelOutsideTimedRegion"},
     // Refused for its form, which the reason names, not as some other program.
     {"WithInstructionBytes", [] { return with_bytes(OPTIMIZED); }, 2, "--no-show-raw-insn"},
     {"DemangledNames", [] { return demangled(OPTIMIZED); }, 2, ""},
