@@ -241,85 +241,12 @@ std::string format_problem(const std::vector<Line> &lines)
     return "";
 }
 
-// --- the tool ---------------------------------------------------------------
-
-struct Run {
-    std::FILE *out, *err;
-    std::string name; // the judged file, as the user named it
-
-    int cannot(const std::string &why)
-    {
-        fprintf(err, "test_sum_check: %s: cannot judge: %s\n", name.c_str(), why.c_str());
-        return 2;
-    }
-};
-
-int judge(Run &run, std::string text, unsigned long entry);
-
-} // namespace
-
-std::string elf_problem(const std::string &path, unsigned long *entry)
-{
-    struct stat st;
-    std::string why = file_problem(path, &st);
-    if (!why.empty())
-        return why;
-    std::FILE *f = fopen(path.c_str(), "rb");
-    if (!f)
-        return std::string("cannot read it: ") + strerror(errno);
-    unsigned char h[64];
-    size_t got = fread(h, 1, sizeof h, f);
-    auto done = [&](const std::string &w) {
-        fclose(f);
-        return w;
-    };
-    if (got < 4 || memcmp(h, "\x7f" "ELF", 4) != 0)
-        return done("not an ELF file");
-    if (got < 6)
-        return done("a truncated ELF header");
-    if (h[4] != 2)
-        return done(h[4] == 1 ? "a 32-bit ELF file, not an x86-64 program" : "an ELF file of no known class");
-    if (h[5] != 1)
-        return done("a big-endian ELF file, not an x86-64 program");
-    if (got < sizeof h)
-        return done("a truncated ELF header (" + std::to_string(got) + " of 64 bytes)");
-    unsigned type = (unsigned)le(h + 16, 2), machine = (unsigned)le(h + 18, 2);
-    uint64_t e_entry = le(h + 24, 8), phoff = le(h + 32, 8), shoff = le(h + 40, 8);
-    uint64_t phentsize = le(h + 54, 2), phnum = le(h + 56, 2), shentsize = le(h + 58, 2), shnum = le(h + 60, 2);
-    if (machine != 62)
-        return done("an ELF file for another machine (e_machine " + std::to_string(machine) + "), not x86-64");
-    if (type == 1)
-        return done("an object file, not a linked program");
-    if (type == 4)
-        return done("a core dump, not a program");
-    if (type == 3 && e_entry == 0)
-        return done("a shared library with no entry point, not a program");
-    if (type != 2 && type != 3)
-        return done("not an executable ELF file (e_type " + std::to_string(type) + ")");
-    uint64_t size = (uint64_t)st.st_size;
-    auto within = [&](uint64_t off, uint64_t len) { return off <= size && len <= size - off; };
-    if (!within(phoff, phnum * phentsize))
-        return done("truncated: its program headers lie past the end of the file");
-    if (shnum == 0 || shentsize < 64 || !within(shoff, shnum * shentsize))
-        return done("truncated: its section headers are missing or lie past the end of the file");
-    uint64_t code = 0;
-    std::vector<unsigned char> sh((size_t)shentsize);
-    for (uint64_t k = 0; k < shnum; ++k) {
-        if (fseek(f, (long)(shoff + k * shentsize), SEEK_SET) != 0 || fread(sh.data(), 1, sh.size(), f) != sh.size())
-            return done("truncated: a section header cannot be read");
-        uint64_t stype = le(&sh[4], 4), flags = le(&sh[8], 8), off = le(&sh[24], 8), len = le(&sh[32], 8);
-        const uint64_t nobits = 8, execinstr = 4;
-        if (stype != nobits && stype != 0 && !within(off, len))
-            return done("truncated: section " + std::to_string(k) + " lies past the end of the file");
-        if (flags & execinstr)
-            code += len;
-    }
-    if (code > max_code)
-        return done(std::to_string(code >> 20) + " MB of code: not this program, whose code is a few KB");
-    *entry = e_entry;
-    return done("");
-}
-
+// Objdump text of a build whose `main` has no symbol: main found from the
+// entry point (0: from a `_start` symbol or the start code's shape) and given
+// a `<main>:` header. Offsets from the nearest symbol, which a stripped build
+// shows for every address it cannot name, become `<unnamed_ADDR>` names, and
+// every direct call target starts a function of its own. "" and a reason in
+// `why` when main cannot be found.
 std::string name_main_from_entry(const std::string &text, unsigned long entry, std::string *why)
 {
     std::vector<Line> lines = lines_of(text);
@@ -400,6 +327,85 @@ std::string name_main_from_entry(const std::string &text, unsigned long entry, s
         out += '\n';
     }
     return out;
+}
+
+// --- the tool ---------------------------------------------------------------
+
+struct Run {
+    std::FILE *out, *err;
+    std::string name; // the judged file, as the user named it
+
+    int cannot(const std::string &why)
+    {
+        fprintf(err, "test_sum_check: %s: cannot judge: %s\n", name.c_str(), why.c_str());
+        return 2;
+    }
+};
+
+int judge(Run &run, std::string text, unsigned long entry);
+
+} // namespace
+
+std::string elf_problem(const std::string &path, unsigned long *entry)
+{
+    struct stat st;
+    std::string why = file_problem(path, &st);
+    if (!why.empty())
+        return why;
+    std::FILE *f = fopen(path.c_str(), "rb");
+    if (!f)
+        return std::string("cannot read it: ") + strerror(errno);
+    unsigned char h[64];
+    size_t got = fread(h, 1, sizeof h, f);
+    auto done = [&](const std::string &w) {
+        fclose(f);
+        return w;
+    };
+    if (got < 4 || memcmp(h, "\x7f" "ELF", 4) != 0)
+        return done("not an ELF file");
+    if (got < 6)
+        return done("a truncated ELF header");
+    if (h[4] != 2)
+        return done(h[4] == 1 ? "a 32-bit ELF file, not an x86-64 program" : "an ELF file of no known class");
+    if (h[5] != 1)
+        return done("a big-endian ELF file, not an x86-64 program");
+    if (got < sizeof h)
+        return done("a truncated ELF header (" + std::to_string(got) + " of 64 bytes)");
+    unsigned type = (unsigned)le(h + 16, 2), machine = (unsigned)le(h + 18, 2);
+    uint64_t e_entry = le(h + 24, 8), phoff = le(h + 32, 8), shoff = le(h + 40, 8);
+    uint64_t phentsize = le(h + 54, 2), phnum = le(h + 56, 2), shentsize = le(h + 58, 2), shnum = le(h + 60, 2);
+    if (machine != 62)
+        return done("an ELF file for another machine (e_machine " + std::to_string(machine) + "), not x86-64");
+    if (type == 1)
+        return done("an object file, not a linked program");
+    if (type == 4)
+        return done("a core dump, not a program");
+    if (type == 3 && e_entry == 0)
+        return done("a shared library with no entry point, not a program");
+    if (type != 2 && type != 3)
+        return done("not an executable ELF file (e_type " + std::to_string(type) + ")");
+    uint64_t size = (uint64_t)st.st_size;
+    auto within = [&](uint64_t off, uint64_t len) { return off <= size && len <= size - off; };
+    if (!within(phoff, phnum * phentsize))
+        return done("truncated: its program headers lie past the end of the file");
+    if (shnum == 0 || shentsize < 64 || !within(shoff, shnum * shentsize))
+        return done("truncated: its section headers are missing or lie past the end of the file");
+    uint64_t code = 0;
+    std::vector<unsigned char> sh((size_t)shentsize);
+    for (uint64_t k = 0; k < shnum; ++k) {
+        if (fseek(f, (long)(shoff + k * shentsize), SEEK_SET) != 0 || fread(sh.data(), 1, sh.size(), f) != sh.size())
+            return done("truncated: a section header cannot be read");
+        uint64_t stype = le(&sh[4], 4), flags = le(&sh[8], 8), off = le(&sh[24], 8), len = le(&sh[32], 8);
+        const uint64_t nobits = 8, execinstr = 4;
+        if (stype != nobits && stype != 0 && !within(off, len))
+            return done("truncated: section " + std::to_string(k) + " lies past the end of the file");
+        if (flags & execinstr)
+            code += len;
+    }
+    if (code > max_code)
+        return done(std::to_string(code >> 20) + " MB of code: not this program, whose code is a few KB");
+    *entry = e_entry;
+    return done("");
 }
 
 int run_check_tool(int argc, char **argv, std::FILE *in, std::FILE *out, std::FILE *err)

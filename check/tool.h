@@ -14,11 +14,3 @@ int run_check_tool(int argc, char **argv, std::FILE *in, std::FILE *out, std::FI
 // x86-64 ELF program whose headers and sections lie within the file. `entry`
 // receives its entry point.
 std::string elf_problem(const std::string &path, unsigned long *entry);
-
-// Objdump text of a build whose `main` has no symbol: main found from the
-// entry point (0: from a `_start` symbol or the start code's shape) and given
-// a `<main>:` header. Offsets from the nearest symbol, which a stripped build
-// shows for every address it cannot name, become `<unnamed_ADDR>` names, and
-// every direct call target starts a function of its own. "" and a reason in
-// `why` when main cannot be found.
-std::string name_main_from_entry(const std::string &text, unsigned long entry, std::string *why);
