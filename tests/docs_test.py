@@ -4,8 +4,9 @@ documentation resolves there, to a file and to a heading, and docs/ci.md's
 table is what .ci/run runs.
 
 Run as `docs_test.py Links` or `docs_test.py CiTable`, with TEST_SUM_BUILD
-(the build directory, for the install) and TEST_SUM_CONFIG in the
-environment; `docs_test.py Checker` tests the link checker itself."""
+(the build directory, for the install), TEST_SUM_CONFIG and TEST_SUM_CMAKE
+(the cmake that configured it) in the environment; `docs_test.py Checker`
+tests the link checker itself."""
 
 import os
 import re
@@ -127,7 +128,8 @@ class Links(unittest.TestCase):
     def test_installed_documentation(self):
         build = os.environ["TEST_SUM_BUILD"]
         with tempfile.TemporaryDirectory() as prefix:
-            cmd = ["cmake", "--install", build, "--prefix", prefix, "--component", "doc"]
+            cmake = os.environ.get("TEST_SUM_CMAKE", "cmake")
+            cmd = [cmake, "--install", build, "--prefix", prefix, "--component", "doc"]
             if os.environ.get("TEST_SUM_CONFIG"):
                 cmd += ["--config", os.environ["TEST_SUM_CONFIG"]]
             run = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
