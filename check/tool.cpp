@@ -17,6 +17,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// The version comes from the project, so that the tool and the program it
+// judges are known to belong together.
+#ifndef TEST_SUM_VERSION
+#error "TEST_SUM_VERSION (the project's version) must be defined by the build"
+#endif
+
 namespace {
 
 // objdump text of this program is about 100 KB, and 4 MB when it is linked
@@ -39,6 +45,7 @@ const char usage[] =
     "                      brought from elsewhere; - reads standard input\n"
     "  --objdump PATH      the disassembler to run (default: objdump on PATH)\n"
     "  --help              this text\n"
+    "  --version           the version of test_sum this tool belongs to\n"
     "\n"
     "Exit status: 0 sound, 1 rejected, 2 cannot judge (with one line saying why).\n";
 
@@ -433,6 +440,9 @@ int run_check_tool(int argc, char **argv, std::FILE *in, std::FILE *out, std::FI
             options = false;
         } else if (a == "--help" || a == "-h") {
             fputs(usage, out);
+            return 0;
+        } else if (a == "--version") {
+            fprintf(out, "test_sum_check %s\n", TEST_SUM_VERSION);
             return 0;
         } else if (a == "--objdump") {
             if (!value(&objdump))

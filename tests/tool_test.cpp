@@ -448,6 +448,14 @@ TEST(Help, GoesToStandardOutputWithStatusZero)
     EXPECT_NE(o.out.find("Exit status"), std::string::npos) << o;
 }
 
+TEST(Version, IsTheProjectsOnStandardOutput)
+{
+    Outcome o = run({"--version"});
+    EXPECT_EQ(o.status, 0) << o;
+    EXPECT_EQ(o.out, std::string("test_sum_check ") + PROJECT_VERSION + "\n") << o;
+    EXPECT_EQ(o.err, "") << o;
+}
+
 TEST(Objdump, ChosenByPathOrByNameOnPath)
 {
     expect_outcome(run({"--objdump", OBJDUMP, OPTIMIZED}), OPTIMIZED, 0);
