@@ -111,16 +111,16 @@ void quote(std::vector<std::string> &lines, const char *stream, const std::strin
     std::istringstream in(text);
     std::string l;
     int n = 0;
-    while (std::getline(in, l) && n < 8) {
-        if (l.size() > 160)
-            l = l.substr(0, 160) + "...";
+    while (std::getline(in, l) && n < 4) {
+        if (l.size() > 120)
+            l = l.substr(0, 120) + "...";
         for (char &c : l)
             if ((unsigned char)c < 0x20 || c == 0x7f)
                 c = '?';
         lines.push_back(std::string("  ") + stream + "| " + l);
         ++n;
     }
-    if (total > 8 * 161 || std::getline(in, l))
+    if (total > text.size() || std::getline(in, l))
         lines.push_back(std::string("  ") + stream + "| ... (" + std::to_string(total) + " bytes in all)");
 }
 
