@@ -111,7 +111,7 @@ void quote(std::vector<std::string> &lines, const char *stream, const std::strin
     std::istringstream in(text);
     std::string l;
     int n = 0;
-    while (std::getline(in, l) && n < 4) {
+    while (n < 4 && std::getline(in, l)) {
         if (l.size() > 120)
             l = l.substr(0, 120) + "...";
         for (char &c : l)
