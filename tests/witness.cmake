@@ -4,6 +4,12 @@
 # complete flags, as users build; a compiler missing here leaves its entries
 # without a path, and their tests say so and skip. Which verdict each must
 # get is written in witness_test.cpp.
+#
+# They are built with those two compilers whatever the build's own compiler
+# and flags, so a run of the suite for each compiler would run the same
+# builds again: TEST_SUM_WITNESS_CASES=OFF leaves them out (CI does so in all
+# but one of its runs), and a test then says they were skipped.
+option(TEST_SUM_WITNESS_CASES "Build and run the witness's cases with g++-12 and clang++-19" ON)
 set(witness_builds_dir ${CMAKE_CURRENT_BINARY_DIR}/witness-builds)
 file(MAKE_DIRECTORY ${witness_builds_dir})
 find_program(TEST_SUM_WITNESS_GXX g++-12)
@@ -43,7 +49,7 @@ foreach(compiler GXX CLANGXX)
     list(GET entry 1 source)
     list(GET entry 2 extra)
     set(literal "\"\"")
-    if(TEST_SUM_WITNESS_${compiler})
+    if(TEST_SUM_WITNESS_${compiler} AND TEST_SUM_WITNESS_CASES)
       separate_arguments(extra UNIX_COMMAND "${extra}")
       set(out ${witness_builds_dir}/${name}_${compiler})
       # -O0 after the common -O2 wins, as it would on a user's command line.
@@ -71,4 +77,12 @@ add_dependencies(witness_test witness_builds stand_in test_sum_witness)
 target_link_libraries(witness_test PRIVATE check_tool GTest::gtest_main)
 # A case runs one build (about a second, the hanging one its 2 s limit) and
 # objdump; well inside this even on a loaded machine.
-test_sum_discover(witness_test LABEL process TIMEOUT 120)
+if(TEST_SUM_WITNESS_CASES)
+  test_sum_discover(witness_test LABEL process TIMEOUT 120)
+else()
+  # The records are judged all the same; the builds are what is left out.
+  test_sum_discover(witness_test LABEL process TIMEOUT 120 FILTER "-*Witnessed*:Preload.*")
+  add_test(NAME Witnessed/cases COMMAND ${CMAKE_COMMAND} -E echo
+           "skipped: configured with TEST_SUM_WITNESS_CASES=OFF, so the witness's builds are neither built nor run")
+  set_tests_properties(Witnessed/cases PROPERTIES SKIP_REGULAR_EXPRESSION "skipped:" TIMEOUT 10 LABELS process)
+endif()
