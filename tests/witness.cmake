@@ -24,6 +24,7 @@ set(witness_cases
   "Unoptimized|${program}|-O0"
   "Static|${program}|-static"
   "ProfiledWithPg|${program}|-pg"
+  "Fortified|${program}|-D_FORTIFY_SOURCE=2"
   "FaithfulRewrite|${rewrite}|"
   "OtherDivisor|${rewrite}|-DOTHER_DIVISOR"
   "Seeded|${rewrite}|-DSEEDED"

@@ -82,6 +82,8 @@ const char *const faithful_result = "sound, witnessed: Result 1.000067, bit for 
 const Case cases[] = {
     {"Program", 0, {faithful_result}},
     {"FaithfulRewrite", 0, {faithful_result}},
+    // g++ sends the report through __printf_chk (clang++ 19 still calls printf).
+    {"Fortified", 0, {faithful_result}},
     {"OtherDivisor", 1, {"MeanNotTheSum"}},
     {"Seeded", 1, {"SamplesNotUnseeded", "MeanNotTheSum"}},
     {"ScaledSamples", 1, {"MeanNotTheSum"}},
