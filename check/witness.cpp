@@ -171,21 +171,38 @@ Outcome run_witnessed(const std::string &binary, const std::string &library, int
         return o;
     }
 
+    // The loader splits LD_PRELOAD at blanks and colons: a library whose path
+    // holds one is handed over as an open descriptor instead, which the
+    // witness closes once it is loaded.
+    Fd lib;
+    std::string preloaded = library;
+    if (library.find_first_of(" \t\n:") != std::string::npos) {
+        lib.reset(open(library.c_str(), O_RDONLY | O_CLOEXEC));
+        if (!lib) {
+            o.why_not = "cannot open the witness library " + library + ": " + strerror(errno);
+            return o;
+        }
+        lib.reset(fcntl(lib.get(), F_DUPFD_CLOEXEC, 10));
+        preloaded = "/proc/self/fd/4";
+    }
+
     // The environment as it is, with the witness added after any preload the
     // user has set.
     std::vector<std::string> env;
-    std::string preload = library;
+    std::string preload = preloaded;
     for (char **e = environ; *e; ++e) {
         std::string v = *e;
         if (v.compare(0, 11, "LD_PRELOAD=") == 0) {
             if (v.size() > 11)
-                preload = v.substr(11) + ":" + library;
-        } else if (v.compare(0, 20, "TEST_SUM_WITNESS_FD=") != 0) {
+                preload = v.substr(11) + ":" + preloaded;
+        } else if (v.compare(0, 17, "TEST_SUM_WITNESS_") != 0) {
             env.push_back(v);
         }
     }
     env.push_back("LD_PRELOAD=" + preload);
     env.push_back("TEST_SUM_WITNESS_FD=3");
+    if (lib)
+        env.push_back("TEST_SUM_WITNESS_LIBRARY_FD=4");
     std::vector<char *> envp;
     for (auto &v : env)
         envp.push_back(&v[0]);
@@ -203,6 +220,8 @@ Outcome run_witnessed(const std::string &binary, const std::string &library, int
     posix_spawn_file_actions_adddup2(&acts, out_w.get(), 1);
     posix_spawn_file_actions_adddup2(&acts, err_w.get(), 2);
     posix_spawn_file_actions_adddup2(&acts, rec.get(), 3);
+    if (lib)
+        posix_spawn_file_actions_adddup2(&acts, lib.get(), 4);
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     sigset_t all, none;

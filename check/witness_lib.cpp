@@ -166,8 +166,10 @@ __attribute__((constructor)) void open_record()
         return;
     char *end;
     long fd = strtol(v, &end, 10);
-    if (*end || fd < 0 || fcntl((int)fd, F_GETFD) < 0)
+    if (*end || fd < 0 || fcntl((int)fd, F_GETFD) < 0) {
+        unsetenv("TEST_SUM_WITNESS_FD");
         return;
+    }
     int high = fcntl((int)fd, F_DUPFD_CLOEXEC, 100);
     if (high >= 0) {
         close((int)fd);
@@ -177,6 +179,14 @@ __attribute__((constructor)) void open_record()
         record_fd = (int)fd;
     }
     witnessed_pid = getpid();
+    // Loaded through a descriptor when its path has a blank: no longer needed.
+    const char *lib = getenv("TEST_SUM_WITNESS_LIBRARY_FD");
+    if (lib && strcmp(lib, "4") == 0)
+        close(4);
+    // Gone from the environment, so that a program the build starts neither
+    // sees them nor writes into a descriptor that is no longer the record.
+    unsetenv("TEST_SUM_WITNESS_FD");
+    unsetenv("TEST_SUM_WITNESS_LIBRARY_FD");
     emit("load\n");
 }
 

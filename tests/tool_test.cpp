@@ -429,6 +429,9 @@ const Usage usages[] = {
     {"DisassemblyWithoutFile", {"--disassembly"}},
     {"ObjdumpWithoutPath", {PROGRAM, "--objdump"}},
     {"EmptyObjdump", {"--objdump=", PROGRAM}},
+    {"TimeoutWithoutSeconds", {PROGRAM, "--timeout"}},
+    {"TimeoutNotANumber", {"--timeout", "soon", PROGRAM}},
+    {"TimeoutOfZero", {"--timeout=0", PROGRAM}},
 };
 
 class CommandLine : public testing::TestWithParam<Usage> {};
