@@ -528,7 +528,7 @@ int conclude(std::FILE *out, std::FILE *err, const std::string &name, const std:
             fprintf(out, "%s\n", l.c_str());
         std::string run_kinds;
         for (auto &p : f.problems) {
-            fprintf(out, "  problem: %s: %s\n", problem_name(p.first), p.second.c_str());
+            fprintf(out, "  problem %s: %s\n", problem_name(p.first), p.second.c_str());
             std::string k = problem_name(p.first);
             bool seen = false;
             for (auto &have : kinds)

@@ -141,7 +141,13 @@ long long chain_ns()
     double acc = 0.0, one = 1.0;
     long long t0 = cpu_ns();
     for (long i = 0; i < 10000000; ++i)
+#ifdef __AVX__
+        // In the encoding the rest of this build uses: mixing the two can
+        // cost a transition at every addition on some cores.
+        __asm__ volatile("vaddsd %1, %0, %0" : "+x"(acc) : "x"(one));
+#else
         __asm__ volatile("addsd %1, %0" : "+x"(acc) : "x"(one));
+#endif
     return cpu_ns() - t0;
 }
 
