@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include <signal.h>
 #include <unistd.h>
 
 namespace {
@@ -162,14 +163,48 @@ INSTANTIATE_TEST_SUITE_P(Cases, Witnessed, testing::ValuesIn(params()), [](const
     return n;
 });
 
+// The first build of that name found here, or nullptr.
+const char *built(const char *name)
+{
+    for (const WitnessBuild &b : witness_builds)
+        if (std::string(b.name) == name && *b.path)
+            return b.path;
+    return nullptr;
+}
+
+// Started as a careless parent may leave a process: SIGCHLD ignored (the
+// kernel would reap the run and its status would be lost), SIGALRM ignored
+// and SIGSEGV blocked (inherited, the crash would never happen). The run
+// gets a plain run's settings all the same.
+TEST(Inherited, SignalSettingsDoNotReachTheRun)
+{
+    const char *program = built("Program"), *crash = built("Crash");
+    if (!program || !crash)
+        GTEST_SKIP() << "neither g++-12 nor clang++-19 is installed here";
+    struct sigaction ignore = {}, old_chld, old_alrm;
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ASSERT_EQ(sigaction(SIGCHLD, &ignore, &old_chld), 0);
+    ASSERT_EQ(sigaction(SIGALRM, &ignore, &old_alrm), 0);
+    sigset_t segv, old_mask;
+    sigemptyset(&segv);
+    sigaddset(&segv, SIGSEGV);
+    ASSERT_EQ(sigprocmask(SIG_BLOCK, &segv, &old_mask), 0);
+    Outcome sound = run_tool({program}), crashed = run_tool({crash});
+    sigprocmask(SIG_SETMASK, &old_mask, nullptr);
+    sigaction(SIGALRM, &old_alrm, nullptr);
+    sigaction(SIGCHLD, &old_chld, nullptr);
+    EXPECT_EQ(sound.status, 0) << sound;
+    EXPECT_NE(last_line(sound.out).find(faithful_result), std::string::npos) << sound;
+    EXPECT_EQ(crashed.status, 2) << crashed;
+    EXPECT_NE(last_line(crashed.err).find("signal 11"), std::string::npos) << crashed;
+}
+
 // A preload the user has set stays in place, before the witness: both see
 // the program's calls, and the run is still judged.
 TEST(Preload, AlreadySetIsKept)
 {
-    const char *program = nullptr;
-    for (const WitnessBuild &b : witness_builds)
-        if (std::string(b.name) == "Program" && *b.path)
-            program = b.path;
+    const char *program = built("Program");
     if (!program)
         GTEST_SKIP() << "neither g++-12 nor clang++-19 is installed here";
     char dir[] = "/tmp/witness_test.XXXXXX";
