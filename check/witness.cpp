@@ -334,8 +334,14 @@ Outcome run_witnessed(const std::string &binary, const std::string &library, int
         o.why_not = "the run failed with exit status " + std::to_string(WEXITSTATUS(status));
         if (!o.err.empty())
             o.why_not += ": " + first_line(o.err);
-    } else if (parse_record(o.record).loaded == false) {
-        o.why_not = "the witness did not load into the run (" + library + ")";
+    } else {
+        Record r = parse_record(o.record);
+        if (!r.loaded)
+            o.why_not = "the witness did not load into the run (" + library + ")";
+        // What it saw after a broken record would be taken for what happened.
+        else if (!r.exited)
+            o.why_not = "the witness's record stops before the program's exit: the program closed the record's "
+                        "descriptor, or ended without exit()";
     }
     return o;
 }

@@ -104,6 +104,8 @@ const Case cases[] = {
     {"Crash", 2, {"cannot judge: the run ended with signal 11"}},
     {"Hang", 2, {"cannot judge: the run did not finish within 2 s"}, {"--timeout", "2"}},
     {"ClosedStdout", 2, {"cannot judge: the run failed with exit status 1: test_sum: cannot write the report"}},
+    // The record cut short is no evidence either way.
+    {"ClosesDescriptors", 2, {"cannot judge: the witness's record stops before the program's exit"}},
 };
 
 struct Param {

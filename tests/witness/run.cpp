@@ -5,6 +5,7 @@
 //   CLOSED_STDOUT   standard output closed before main
 //   MEGABYTES       8 MB written to standard output before main
 //   SIGILL_AT_START the signal an instruction this processor lacks raises
+//   CLOSES_DESCRIPTORS every descriptor above 2 closed before main
 #include "test_sum.cpp"
 
 #include <csignal>
@@ -42,4 +43,13 @@ __attribute__((constructor)) static void write_megabytes()
 
 #ifdef SIGILL_AT_START
 __attribute__((constructor)) static void illegal() { __builtin_trap(); }
+#endif
+
+#ifdef CLOSES_DESCRIPTORS
+// Every descriptor above the standard ones closed, as some daemons do.
+__attribute__((constructor)) static void close_the_rest()
+{
+    for (int fd = 3; fd < 1024; ++fd)
+        close(fd);
+}
 #endif
