@@ -33,6 +33,9 @@ const size_t kept_bytes = 1u << 20;
 // A pass from memory costs about what the chain alone does; far above it,
 // something else took processor time in the timed region.
 const double floor_warning = 1.5;
+// The process's and the thread's clocks are read one after the other, a few
+// microseconds apart; a thread's real work shows far above this.
+const long long other_threads_ns = 500000;
 
 uint64_t le(const unsigned char *p, int n)
 {
@@ -375,9 +378,10 @@ Record parse_record(const std::string &text)
             r.loaded = true;
         } else if (sscanf(l.c_str(), "floor %lld", &ns) == 1) {
             r.floor_ns = ns;
-        } else if (sscanf(l.c_str(), "clock %lld %lld rand=%llu srand=%llu threads=%d timers=%d,%d,%d handlers=%d,%d,%d",
+        } else if (sscanf(l.c_str(),
+                          "clock %lld %lld rand=%llu srand=%llu threads=%d timers=%d,%d,%d handlers=%d,%d,%d thread=%lld",
                           &c.value, &c.cpu_ns, &c.rand, &c.srand, &c.threads, &c.timers[0], &c.timers[1], &c.timers[2],
-                          &c.handlers[0], &c.handlers[1], &c.handlers[2]) == 11) {
+                          &c.handlers[0], &c.handlers[1], &c.handlers[2], &c.thread_ns) >= 11) {
             r.readings.push_back(c);
         } else if (sscanf(l.c_str(), "srand %u", &seed) == 1) {
             r.seeds.push_back(seed);
@@ -425,6 +429,18 @@ RunFindings judge_run(const Record &r, const std::string &stdout_text, unsigned 
                 problem(RunProblem::OtherActivityInTimedRegion, std::string("an interval timer (") + timers[t] + ") armed " + at);
             if (c.handlers[t])
                 problem(RunProblem::OtherActivityInTimedRegion, std::string("a ") + handlers[t] + " handler installed " + at);
+        }
+    }
+
+    // A thread that started and ended between the readings is in neither
+    // count, but its processor time is in the process's.
+    if (n >= 2 && r.readings[0].thread_ns >= 0 && r.readings[n - 1].thread_ns >= 0) {
+        long long others = (r.readings[n - 1].cpu_ns - r.readings[0].cpu_ns) -
+                           (r.readings[n - 1].thread_ns - r.readings[0].thread_ns);
+        if (others > other_threads_ns) {
+            char b[128];
+            snprintf(b, sizeof b, "other threads took %.1f ms of processor time between the readings", others / 1e6);
+            problem(RunProblem::OtherActivityInTimedRegion, b);
         }
     }
 

@@ -13,7 +13,8 @@
 enum class RunProblem {
     MeanNotTheSum,              // the printed mean's bits are not the ordered sum's
     SamplesNotUnseeded,         // srand called, not 10,000,000 draws before the start, or a draw between the readings
-    OtherActivityInTimedRegion, // another thread, an armed interval timer or a profiling/alarm handler at a reading
+    OtherActivityInTimedRegion, // another thread, an armed interval timer or a profiling/alarm handler at a
+                                // reading, or processor time other threads took between the readings
     TimeNotFromClock,           // a time printed with no C library clock() call, or not the one its readings give
     NotTheReportLine,           // the output is not exactly the one report line made of the witnessed values
 };
@@ -27,6 +28,7 @@ struct RunOptions {
 // One reading of clock() as the witness saw it.
 struct Reading {
     long long value = 0, cpu_ns = 0;
+    long long thread_ns = -1; // the reading thread's own CPU time; -1: not recorded
     unsigned long long rand = 0, srand = 0;
     int threads = 0;
     int timers[3] = {0, 0, 0};   // ITIMER_REAL, ITIMER_VIRTUAL, ITIMER_PROF armed

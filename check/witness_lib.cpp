@@ -5,10 +5,11 @@
 //   load
 //   floor NS                  the fastest of three chains of 10,000,000
 //                             dependent additions, in process CPU time
-//   clock VALUE NS rand=N srand=N threads=N timers=R,V,P handlers=PROF,ALRM,VTALRM
+//   clock VALUE NS rand=N srand=N threads=N timers=R,V,P handlers=PROF,ALRM,VTALRM thread=NS
 //                             at each reading: its value, the process CPU
-//                             time beside it, the draws so far, and what else
-//                             could take processor time while the clock runs
+//                             time beside it, the draws so far, what else
+//                             could take processor time while the clock runs,
+//                             and the calling thread's own CPU time
 //   srand SEED rand=N
 //   report BITS MS            the double and the int handed to the report's
 //                             format, BITS as 16 hex digits
@@ -80,10 +81,10 @@ void emit(const char *fmt, ...)
     errno = saved;
 }
 
-long long cpu_ns()
+long long cpu_ns(clockid_t which = CLOCK_PROCESS_CPUTIME_ID)
 {
     timespec t;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(which, &t);
     return t.tv_sec * 1000000000LL + t.tv_nsec;
 }
 
@@ -250,12 +251,14 @@ extern "C" clock_t clock(void)
     if (first)
         n = threads(), activity(timers, sizeof timers, handlers, sizeof handlers);
     clock_t c = real();
-    long long ns = cpu_ns();
+    // The process's time counts every thread, ended ones too; the calling
+    // thread's beside it shows what any other thread took in between.
+    long long ns = cpu_ns(), own = cpu_ns(CLOCK_THREAD_CPUTIME_ID);
     if (!first)
         n = threads(), activity(timers, sizeof timers, handlers, sizeof handlers);
     first = false;
-    emit("clock %lld %lld rand=%llu srand=%llu threads=%d timers=%s handlers=%s\n", (long long)c, ns, rand_calls,
-         srand_calls, n, timers, handlers);
+    emit("clock %lld %lld rand=%llu srand=%llu threads=%d timers=%s handlers=%s thread=%lld\n", (long long)c, ns,
+         rand_calls, srand_calls, n, timers, handlers, own);
     return c;
 }
 

@@ -249,10 +249,12 @@ std::string record(const std::string &start, const std::string &end, const std::
     return "load\n" + floor + start + end + report + "exit rand=10000000 srand=0\n";
 }
 
-std::string reading(long long value, long long ns, unsigned long long draws, const char *state = quiet)
+// `own`: the reading thread's CPU time, by default all of the process's.
+std::string reading(long long value, long long ns, unsigned long long draws, const char *state = quiet,
+                    long long own = -1)
 {
     return "clock " + std::to_string(value) + " " + std::to_string(ns) + " rand=" + std::to_string(draws) +
-           " srand=0 " + state + "\n";
+           " srand=0 " + state + " thread=" + std::to_string(own < 0 ? ns : own) + "\n";
 }
 
 const std::string report = "report " + bits_of(mean) + " 6\n";
@@ -279,6 +281,17 @@ const RecordCase records[] = {
     {"TimerArmedAtTheEnd", record(reading(100000, 100000000, 10000000),
                                   reading(106500, 106500000, 10000000, "threads=1 timers=1,0,0 handlers=0,1,0"), report),
      line, {RunProblem::OtherActivityInTimedRegion, RunProblem::OtherActivityInTimedRegion}},
+    // A thread that came and went between the readings: 1.5 ms the reading
+    // thread did not spend.
+    {"ThreadCameAndWent", record(reading(100000, 100000000, 10000000), reading(106500, 108000000, 10000000, quiet, 106500000), report),
+     line, {RunProblem::OtherActivityInTimedRegion}},
+    // Readings a few microseconds apart are no other thread.
+    {"ClocksReadApart", record(reading(100000, 100000000, 10000000, quiet, 99990000), reading(106500, 106500000, 10000000, quiet, 106480000), report),
+     line, {}},
+    // A witness that does not record its thread's time.
+    {"ThreadTimeNotRecorded", record("clock 100000 100000000 rand=10000000 srand=0 threads=1 timers=0,0,0 handlers=0,0,0\n",
+                                     "clock 106500 106500000 rand=10000000 srand=0 threads=1 timers=0,0,0 handlers=0,0,0\n", report),
+     line, {}},
     // 6 ms printed, 9.5 ms read.
     {"TimeNotTheReadings", record(reading(100000, 100000000, 10000000), reading(109500, 106500000, 10000000), report),
      line, {RunProblem::TimeNotFromClock}},
