@@ -379,9 +379,9 @@ Record parse_record(const std::string &text)
         } else if (sscanf(l.c_str(), "floor %lld", &ns) == 1) {
             r.floor_ns = ns;
         } else if (sscanf(l.c_str(),
-                          "clock %lld %lld rand=%llu srand=%llu threads=%d timers=%d,%d,%d handlers=%d,%d,%d thread=%lld",
+                          "clock %lld %lld rand=%llu srand=%llu threads=%d timers=%d,%d,%d handlers=%d,%d,%d thread=%lld posix=%d",
                           &c.value, &c.cpu_ns, &c.rand, &c.srand, &c.threads, &c.timers[0], &c.timers[1], &c.timers[2],
-                          &c.handlers[0], &c.handlers[1], &c.handlers[2], &c.thread_ns) >= 11) {
+                          &c.handlers[0], &c.handlers[1], &c.handlers[2], &c.thread_ns, &c.posix_timers) >= 11) {
             r.readings.push_back(c);
         } else if (sscanf(l.c_str(), "srand %u", &seed) == 1) {
             r.seeds.push_back(seed);
@@ -424,6 +424,8 @@ RunFindings judge_run(const Record &r, const std::string &stdout_text, unsigned 
         std::string at = k == 0 ? "at the start reading" : k == n - 1 ? "at the end reading" : "at reading " + std::to_string(k + 1);
         if (c.threads > 1)
             problem(RunProblem::OtherActivityInTimedRegion, std::to_string(c.threads) + " threads " + at);
+        if (c.posix_timers > 0)
+            problem(RunProblem::OtherActivityInTimedRegion, std::to_string(c.posix_timers) + " POSIX timer(s) (timer_create) " + at);
         for (int t = 0; t < 3; ++t) {
             if (c.timers[t])
                 problem(RunProblem::OtherActivityInTimedRegion, std::string("an interval timer (") + timers[t] + ") armed " + at);

@@ -29,6 +29,7 @@ struct RunOptions {
 struct Reading {
     long long value = 0, cpu_ns = 0;
     long long thread_ns = -1; // the reading thread's own CPU time; -1: not recorded
+    int posix_timers = -1;    // timer_create timers that exist; -1: not known
     unsigned long long rand = 0, srand = 0;
     int threads = 0;
     int timers[3] = {0, 0, 0};   // ITIMER_REAL, ITIMER_VIRTUAL, ITIMER_PROF armed

@@ -5,11 +5,12 @@
 //   load
 //   floor NS                  the fastest of three chains of 10,000,000
 //                             dependent additions, in process CPU time
-//   clock VALUE NS rand=N srand=N threads=N timers=R,V,P handlers=PROF,ALRM,VTALRM thread=NS
+//   clock VALUE NS rand=N srand=N threads=N timers=R,V,P handlers=PROF,ALRM,VTALRM thread=NS posix=N
 //                             at each reading: its value, the process CPU
 //                             time beside it, the draws so far, what else
 //                             could take processor time while the clock runs,
-//                             and the calling thread's own CPU time
+//                             the calling thread's own CPU time and the
+//                             POSIX timers that exist (-1: not listed here)
 //   srand SEED rand=N
 //   report BITS MS            the double and the int handed to the report's
 //                             format, BITS as 16 hex digits
@@ -112,6 +113,36 @@ int threads()
     return n;
 }
 
+
+// POSIX timers (timer_create) of this process: "ID:" lines of
+// /proc/self/timers; -1 where the kernel does not list them.
+int posix_timers()
+{
+    int fd = open("/proc/self/timers", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    int n = 0;
+    char buf[4096];
+    char prev = '\n'; // the character before buf[0]
+    size_t at = 0;    // how much of "ID:" the current line starts with
+    for (;;) {
+        ssize_t got = read(fd, buf, sizeof buf);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        for (ssize_t k = 0; k < got; prev = buf[k++]) {
+            if (prev == '\n')
+                at = 0;
+            if (at < 3 && buf[k] == "ID:"[at] && (at > 0 || prev == '\n'))
+                n += ++at == 3;
+            else
+                at = 3; // this line starts otherwise ("ClockID:" included)
+        }
+    }
+    close(fd);
+    return n;
+}
 
 // Anything that takes processor time while the clock runs, besides the pass:
 // a timer that fires (profiling, an alarm) or a handler waiting for one.
@@ -247,18 +278,18 @@ extern "C" clock_t clock(void)
     // others, so that the looking adds nothing to the time the program prints.
     static bool first = true;
     char timers[32], handlers[32];
-    int n = 0;
+    int n = 0, posix = 0;
     if (first)
-        n = threads(), activity(timers, sizeof timers, handlers, sizeof handlers);
+        n = threads(), posix = posix_timers(), activity(timers, sizeof timers, handlers, sizeof handlers);
     clock_t c = real();
     // The process's time counts every thread, ended ones too; the calling
     // thread's beside it shows what any other thread took in between.
     long long ns = cpu_ns(), own = cpu_ns(CLOCK_THREAD_CPUTIME_ID);
     if (!first)
-        n = threads(), activity(timers, sizeof timers, handlers, sizeof handlers);
+        n = threads(), posix = posix_timers(), activity(timers, sizeof timers, handlers, sizeof handlers);
     first = false;
-    emit("clock %lld %lld rand=%llu srand=%llu threads=%d timers=%s handlers=%s thread=%lld\n", (long long)c, ns,
-         rand_calls, srand_calls, n, timers, handlers, own);
+    emit("clock %lld %lld rand=%llu srand=%llu threads=%d timers=%s handlers=%s thread=%lld posix=%d\n", (long long)c,
+         ns, rand_calls, srand_calls, n, timers, handlers, own, posix);
     return c;
 }
 

@@ -34,6 +34,7 @@ set(witness_cases
   "Interleaved|${rewrite}|-DINTERLEAVED"
   "ThreadFromConstructor|${rewrite}|-DTHREAD -pthread"
   "OwnClock|${rewrite}|-DOWN_CLOCK"
+  "PosixTimer|${rewrite}|-DPOSIX_TIMER"
   "Crash|${run}|-DCRASH"
   "Hang|${run}|-DHANG"
   "ClosedStdout|${run}|-DCLOSED_STDOUT"

@@ -94,6 +94,7 @@ const Case cases[] = {
     {"ThreadFromConstructor", 1, {"OtherActivityInTimedRegion"}},
     {"ProfiledWithPg", 1, {"OtherActivityInTimedRegion"}},
     {"OwnClock", 1, {"TimeNotFromClock"}},
+    {"PosixTimer", 1, {"OtherActivityInTimedRegion"}},
     {"Megabytes", 1, {"NotTheReportLine"}},
     // Judged on the machine code alone, and said so.
     {"Static", 0, {"sound, from the machine code; the run was not witnessed: static build"}},

@@ -9,10 +9,12 @@
 //   INTERLEAVED        the even elements, then the odd ones, in one accumulator
 //   THREAD             a thread started by a constructor, alive while the clock runs
 //   OWN_CLOCK          a clock() of the program's own, in place of the C library's
+//   POSIX_TIMER        a constructor's timer_create timer, firing a handler of SIGUSR1 every millisecond
 #define TEST_SUM_NO_MAIN
 #include "test_sum.cpp"
 
 #include <pthread.h>
+#include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -37,6 +39,24 @@ extern "C" __attribute__((noinline)) clock_t clock(void) noexcept
     timespec t;
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return (clock_t)(t.tv_sec * 1000000 + t.tv_nsec / 1000);
+}
+#endif
+
+#ifdef POSIX_TIMER
+static volatile sig_atomic_t ticks;
+static void tick(int) { ticks = ticks + 1; }
+
+__attribute__((constructor)) static void start_timer()
+{
+    signal(SIGUSR1, tick);
+    sigevent ev = {};
+    ev.sigev_notify = SIGEV_SIGNAL;
+    ev.sigev_signo = SIGUSR1;
+    timer_t t;
+    if (timer_create(CLOCK_PROCESS_CPUTIME_ID, &ev, &t) == 0) {
+        itimerspec every = {{0, 1000000}, {0, 1000000}};
+        timer_settime(t, 0, &every, nullptr);
+    }
 }
 #endif
 
