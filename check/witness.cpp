@@ -450,6 +450,11 @@ RunFindings judge_run(const Record &r, const std::string &stdout_text, unsigned 
     bool printed = stdout_bytes > 0 || r.reports > 0;
     if (n == 0 && printed)
         problem(RunProblem::TimeNotFromClock, "the C library's clock() was never called, yet the program printed a report");
+    // A reading of the program's own beside one of the C library's would
+    // otherwise go unseen.
+    if (n != 0 && n != 2 && printed)
+        problem(RunProblem::TimeNotFromClock, "the C library's clock() was called " + std::to_string(n) +
+                                                  " time(s), not once on each side of the pass");
     if (n >= 2 && r.reports > 0) {
         long long ticks = r.readings[n - 1].value - r.readings[0].value;
         if (ticks < 0 || ticks / 1000 != r.ms)

@@ -296,6 +296,9 @@ const RecordCase records[] = {
     // 6 ms printed, 9.5 ms read.
     {"TimeNotTheReadings", record(reading(100000, 100000000, 10000000), reading(109500, 106500000, 10000000), report),
      line, {RunProblem::TimeNotFromClock}},
+    // One reading of the C library's and, unseen, one of the program's own.
+    {"OneLibraryReading", "load\nfloor 6000000\n" + reading(100000, 100000000, 10000000) + report + "exit rand=10000000 srand=0\n",
+     line, {RunProblem::TimeNotFromClock}},
     {"NoClockAtAll", "load\nreport " + bits_of(mean) + " 6\nexit rand=10000000 srand=0\n", line,
      {RunProblem::TimeNotFromClock}},
     // Bits that print as the same six decimals.
