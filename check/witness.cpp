@@ -65,21 +65,22 @@ bool dynamically_linked(const std::string &path)
     return dynamic;
 }
 
-// The installed tool finds the witness beside it, in its libdir; the build
-// tree's tool (and the tests) use the one just built.
+// The installed tool finds the witness from its own directory, in the
+// install's libdir, and only there: one that quietly used a build tree's
+// would hide a broken install. The build tree's tool (and the tests, which
+// run the tool in-process) use the one just built.
 std::string witness_library()
 {
     char self[4096];
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n > 0) {
-        self[n] = 0;
-        std::string dir(self);
-        dir = dir.substr(0, dir.rfind('/'));
-        std::string p = dir + "/" + WITNESS_FROM_BINDIR;
-        if (access(p.c_str(), R_OK) == 0)
-            return p;
-    }
-    if (access(WITNESS_BUILT, R_OK) == 0)
+    std::string dir = n > 0 ? std::string(self, (size_t)n) : "";
+    dir = dir.substr(0, dir.rfind('/'));
+    std::string beside = dir + "/" + WITNESS_FROM_BINDIR;
+    if (!dir.empty() && access(beside.c_str(), R_OK) == 0)
+        return beside;
+    const std::string bindir = std::string("/") + WITNESS_BINDIR;
+    bool installed = dir.size() >= bindir.size() && dir.compare(dir.size() - bindir.size(), bindir.size(), bindir) == 0;
+    if (!installed && access(WITNESS_BUILT, R_OK) == 0)
         return WITNESS_BUILT;
     return "";
 }
