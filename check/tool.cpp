@@ -3,9 +3,11 @@
 #include "disassembly.h"
 #include "flow.h"
 #include "timed_region.h"
+#include "witness.h"
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <regex>
@@ -34,7 +36,7 @@ const unsigned long max_text = 64ul << 20;
 const unsigned long max_code = 4ul << 20;
 
 const char usage[] =
-    "usage: test_sum_check [--objdump PATH] [BINARY]\n"
+    "usage: test_sum_check [--objdump PATH] [--no-run] [--timeout SECONDS] [BINARY]\n"
     "       test_sum_check [--objdump PATH] --disassembly FILE|-\n"
     "\n"
     "Judges whether a build of test_sum times one strictly ordered chain of\n"
@@ -44,6 +46,8 @@ const char usage[] =
     "  --disassembly FILE  judge the output of `objdump -d --no-show-raw-insn -w`\n"
     "                      brought from elsewhere; - reads standard input\n"
     "  --objdump PATH      the disassembler to run (default: objdump on PATH)\n"
+    "  --no-run            judge the machine code alone, without witnessing a run\n"
+    "  --timeout SECONDS   the limit on the witnessed run (default: 60)\n"
     "  --help              this text\n"
     "  --version           the version of test_sum this tool belongs to\n"
     "\n"
@@ -341,6 +345,8 @@ std::string name_main_from_entry(const std::string &text, unsigned long entry, s
 struct Run {
     std::FILE *out, *err;
     std::string name; // the judged file, as the user named it
+    std::string binary; // the build to run, "" for a disassembly
+    RunOptions witness;
 
     int cannot(const std::string &why)
     {
@@ -419,6 +425,7 @@ int run_check_tool(int argc, char **argv, std::FILE *in, std::FILE *out, std::FI
 {
     std::string objdump = "objdump", binary = "./test_sum", disassembly;
     bool have_binary = false, have_text = false, options = true;
+    RunOptions witness;
     auto bad_usage = [&](const std::string &why) {
         fprintf(err, "test_sum_check: %s\n%s", why.c_str(), usage);
         return 2;
@@ -449,6 +456,17 @@ int run_check_tool(int argc, char **argv, std::FILE *in, std::FILE *out, std::FI
                 return bad_usage("--objdump needs a path");
         } else if (a.compare(0, 10, "--objdump=") == 0) {
             objdump = a.substr(10);
+        } else if (a == "--no-run") {
+            witness.run = false;
+        } else if (a == "--timeout" || a.compare(0, 10, "--timeout=") == 0) {
+            std::string v = a.size() > 9 ? a.substr(10) : "";
+            if (a.size() == 9 && !value(&v))
+                return bad_usage("--timeout needs a number of seconds");
+            char *end = nullptr;
+            long s = strtol(v.c_str(), &end, 10);
+            if (v.empty() || *end || s < 1 || s > 3600)
+                return bad_usage("--timeout needs a whole number of seconds from 1 to 3600");
+            witness.time_limit_s = (int)s;
         } else if (a == "--disassembly") {
             if (!value(&disassembly))
                 return bad_usage("--disassembly needs a file, or - for standard input");
@@ -465,7 +483,8 @@ int run_check_tool(int argc, char **argv, std::FILE *in, std::FILE *out, std::FI
     if (objdump.empty())
         return bad_usage("--objdump needs a path");
 
-    Run run{out, err, !have_text ? binary : disassembly == "-" ? std::string("standard input") : disassembly};
+    Run run{out, err, !have_text ? binary : disassembly == "-" ? std::string("standard input") : disassembly,
+            have_text ? std::string() : binary, witness};
 
     std::string text, why;
     unsigned long entry = 0;
@@ -591,17 +610,13 @@ int judge(Run &run, std::string text, unsigned long entry)
     else
         fprintf(out, "  found: main calls clock() %zu time(s), at %s\n", readings.size(), r.c_str());
     fputs(v.report().c_str(), out);
-    if (v.ok()) {
-        fprintf(out, "test_sum_check: %s: sound\n", run.name.c_str());
-        return 0;
-    }
     std::string kinds;
     std::set<Problem> seen;
     for (auto &p : v.problems)
         if (seen.insert(p.kind).second)
             kinds += (kinds.empty() ? "" : ", ") + std::string(problem_name(p.kind));
-    fprintf(out, "test_sum_check: %s: rejected: %s\n", run.name.c_str(), kinds.c_str());
-    return 1;
+    // The run's witness adds its own kinds, and writes the last line.
+    return conclude(out, run.err, run.name, run.binary, run.witness, kinds);
 }
 
 } // namespace

@@ -83,7 +83,11 @@ void expect_outcome(const Outcome &o, const std::string &name, int status, const
     ASSERT_EQ(o.status, status) << o;
     const std::string prefix = "test_sum_check: " + name + ": ";
     if (status == 0) {
-        EXPECT_EQ(last_line(o.out), prefix + "sound") << o;
+        // Sound with the run witnessed, or from the machine code alone with the reason.
+        std::regex sound(R"((sound, witnessed: Result .+)|(sound, from the machine code; the run was not witnessed: .+))");
+        std::string last = last_line(o.out);
+        ASSERT_EQ(last.compare(0, prefix.size(), prefix), 0) << o;
+        EXPECT_TRUE(std::regex_match(last.substr(prefix.size()), sound)) << o;
         EXPECT_EQ(o.err, "") << o;
     } else if (status == 1) {
         std::string last = last_line(o.out);
@@ -425,6 +429,9 @@ const Usage usages[] = {
     {"DisassemblyWithoutFile", {"--disassembly"}},
     {"ObjdumpWithoutPath", {PROGRAM, "--objdump"}},
     {"EmptyObjdump", {"--objdump=", PROGRAM}},
+    {"TimeoutWithoutSeconds", {PROGRAM, "--timeout"}},
+    {"TimeoutNotANumber", {"--timeout", "soon", PROGRAM}},
+    {"TimeoutOfZero", {"--timeout=0", PROGRAM}},
 };
 
 class CommandLine : public testing::TestWithParam<Usage> {};

@@ -1,0 +1,589 @@
+#include "witness.h"
+
+#include "child.h"
+#include "witness_paths.h"
+
+#include <cerrno>
+#include <cinttypes>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+const unsigned long long samples = 10000000;
+const char report_format[] = "Result: %f | time : %d miliseconds \n";
+// Far more than the one line a faithful build writes; the rest is counted,
+// read and dropped, so that a program writing without end cannot fill memory.
+const size_t kept_bytes = 1u << 20;
+// A pass from memory costs about what the chain alone does; far above it,
+// something else took processor time in the timed region.
+const double floor_warning = 1.5;
+// The process's and the thread's clocks are read one after the other, a few
+// microseconds apart; a thread's real work shows far above this.
+const long long other_threads_ns = 500000;
+
+uint64_t le(const unsigned char *p, int n)
+{
+    uint64_t v = 0;
+    for (int k = n - 1; k >= 0; --k)
+        v = v << 8 | p[k];
+    return v;
+}
+
+// Whether the program names a dynamic loader (PT_INTERP): without one,
+// nothing can be preloaded into it. The ELF header has been checked by then.
+bool dynamically_linked(const std::string &path)
+{
+    std::FILE *f = fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    unsigned char h[64];
+    bool dynamic = false;
+    if (fread(h, 1, sizeof h, f) == sizeof h) {
+        uint64_t phoff = le(h + 32, 8), phentsize = le(h + 54, 2), phnum = le(h + 56, 2);
+        std::vector<unsigned char> ph(phentsize < 56 ? 56 : (size_t)phentsize);
+        for (uint64_t k = 0; k < phnum && !dynamic; ++k)
+            if (fseek(f, (long)(phoff + k * phentsize), SEEK_SET) == 0 && fread(ph.data(), 1, ph.size(), f) == ph.size())
+                dynamic = le(ph.data(), 4) == 3; // PT_INTERP
+    }
+    fclose(f);
+    return dynamic;
+}
+
+// The installed tool finds the witness from its own directory, in the
+// install's libdir, and only there: one that quietly used a build tree's
+// would hide a broken install. The build tree's tool (and the tests, which
+// run the tool in-process) use the one just built.
+std::string witness_library()
+{
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string dir = n > 0 ? std::string(self, (size_t)n) : "";
+    dir = dir.substr(0, dir.rfind('/'));
+    std::string beside = dir + "/" + WITNESS_FROM_BINDIR;
+    if (!dir.empty() && access(beside.c_str(), R_OK) == 0)
+        return beside;
+    const std::string bindir = std::string("/") + WITNESS_BINDIR;
+    bool installed = dir.size() >= bindir.size() && dir.compare(dir.size() - bindir.size(), bindir.size(), bindir) == 0;
+    if (!installed && access(WITNESS_BUILT, R_OK) == 0)
+        return WITNESS_BUILT;
+    return "";
+}
+
+std::string hexfloat(double d)
+{
+    char b[64];
+    snprintf(b, sizeof b, "%a", d);
+    return b;
+}
+
+std::string decimal(double d)
+{
+    char b[64];
+    snprintf(b, sizeof b, "%.17g", d);
+    return b;
+}
+
+std::string report_line(double mean, int ms)
+{
+    char b[512];
+    snprintf(b, sizeof b, report_format, mean, ms);
+    return b;
+}
+
+// The program's text as lines the tool prints: quoted, so that nothing it
+// writes can pass for a verdict, and cut short.
+void quote(std::vector<std::string> &lines, const char *stream, const std::string &text, unsigned long long total)
+{
+    if (total == 0)
+        return;
+    std::istringstream in(text);
+    std::string l;
+    int n = 0;
+    while (n < 4 && std::getline(in, l)) {
+        if (l.size() > 120)
+            l = l.substr(0, 120) + "...";
+        for (char &c : l)
+            if ((unsigned char)c < 0x20 || c == 0x7f)
+                c = '?';
+        lines.push_back(std::string("  ") + stream + "| " + l);
+        ++n;
+    }
+    if (total > text.size() || std::getline(in, l))
+        lines.push_back(std::string("  ") + stream + "| ... (" + std::to_string(total) + " bytes in all)");
+}
+
+struct Outcome {
+    std::string why_not;   // a reason the run cannot be judged
+    std::string unwitnessed; // a reason nothing was witnessed, though nothing failed
+    std::string out, err, record;
+    unsigned long long out_bytes = 0, err_bytes = 0;
+};
+
+std::string first_line(const std::string &s)
+{
+    std::string l = s.substr(0, s.find('\n'));
+    return l.size() > 200 ? l.substr(0, 200) + "..." : l;
+}
+
+std::string signal_text(int sig)
+{
+    const char *d = strsignal(sig);
+    return "signal " + std::to_string(sig) + (d ? std::string(" (") + d + ")" : "");
+}
+
+// The record: a memory file, so that it needs no directory, never blocks the
+// program, and outlives a crash.
+Fd record_file()
+{
+    int fd = memfd_create("test_sum_witness", MFD_CLOEXEC);
+    if (fd < 0) {
+        std::FILE *f = tmpfile();
+        if (!f)
+            return Fd();
+        fd = fcntl(fileno(f), F_DUPFD_CLOEXEC, 10);
+        fclose(f);
+        return Fd(fd);
+    }
+    // Above every descriptor the child's file actions set.
+    int high = fcntl(fd, F_DUPFD_CLOEXEC, 10);
+    close(fd);
+    return Fd(high);
+}
+
+Outcome run_witnessed(const std::string &binary, const std::string &library, int limit_s)
+{
+    Outcome o;
+    Fd out_r, out_w, err_r, err_w, rec = record_file();
+    if (!rec || !make_pipe(out_r, out_w) || !make_pipe(err_r, err_w)) {
+        o.why_not = std::string("cannot set up the run: ") + strerror(errno);
+        return o;
+    }
+
+    // The loader splits LD_PRELOAD at blanks and colons: a library whose path
+    // holds one is handed over as an open descriptor instead, which the
+    // witness closes once it is loaded.
+    Fd lib;
+    std::string preloaded = library;
+    if (library.find_first_of(" \t\n:") != std::string::npos) {
+        lib.reset(open(library.c_str(), O_RDONLY | O_CLOEXEC));
+        if (!lib) {
+            o.why_not = "cannot open the witness library " + library + ": " + strerror(errno);
+            return o;
+        }
+        lib.reset(fcntl(lib.get(), F_DUPFD_CLOEXEC, 10));
+        preloaded = "/proc/self/fd/4";
+    }
+
+    // The environment as it is, with the witness added after any preload the
+    // user has set.
+    std::vector<std::string> env;
+    std::string preload = preloaded;
+    for (char **e = environ; *e; ++e) {
+        std::string v = *e;
+        if (v.compare(0, 11, "LD_PRELOAD=") == 0) {
+            if (v.size() > 11)
+                preload = v.substr(11) + ":" + preloaded;
+        } else if (v.compare(0, 17, "TEST_SUM_WITNESS_") != 0) {
+            env.push_back(v);
+        }
+    }
+    env.push_back("LD_PRELOAD=" + preload);
+    env.push_back("TEST_SUM_WITNESS_FD=3");
+    if (lib)
+        env.push_back("TEST_SUM_WITNESS_LIBRARY_FD=4");
+    std::vector<char *> envp;
+    for (auto &v : env)
+        envp.push_back(&v[0]);
+    envp.push_back(nullptr);
+    std::string path = binary.find('/') == std::string::npos ? "./" + binary : binary;
+    std::vector<char *> argv{&path[0], nullptr};
+
+    // Standard input from /dev/null, the outputs into pipes, the record on 3;
+    // default signal dispositions and an empty mask, whatever this process
+    // inherited; a process group of its own, so that a hang ends with all it
+    // started.
+    posix_spawn_file_actions_t acts;
+    posix_spawn_file_actions_init(&acts);
+    posix_spawn_file_actions_addopen(&acts, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&acts, out_w.get(), 1);
+    posix_spawn_file_actions_adddup2(&acts, err_w.get(), 2);
+    posix_spawn_file_actions_adddup2(&acts, rec.get(), 3);
+    if (lib)
+        posix_spawn_file_actions_adddup2(&acts, lib.get(), 4);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t all, none;
+    sigfillset(&all);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attr, &all);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    posix_spawnattr_setpgroup(&attr, 0);
+
+    DefaultChildSignal child_signal;
+    pid_t pid;
+    int rc = posix_spawn(&pid, path.c_str(), &acts, &attr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&acts);
+    posix_spawnattr_destroy(&attr);
+    out_w.reset();
+    err_w.reset();
+    if (rc != 0) {
+        o.why_not = "cannot run it: " + std::string(strerror(rc));
+        return o;
+    }
+
+    // Both pipes at once, every byte read and counted. Once the program has
+    // exited, whatever it left behind gets a moment to close them.
+    long long deadline = now_ms() + limit_s * 1000LL;
+    int status = 0;
+    bool exited = false, timed_out = false;
+    long long grace = 0;
+    Fd *fds[2] = {&out_r, &err_r};
+    std::string *texts[2] = {&o.out, &o.err};
+    unsigned long long *counts[2] = {&o.out_bytes, &o.err_bytes};
+    while (*fds[0] || *fds[1] || !exited) {
+        long long now = now_ms();
+        if (now >= deadline) {
+            timed_out = true;
+            break;
+        }
+        if (exited && grace == 0)
+            grace = now + 1000;
+        if (exited && now >= grace)
+            break;
+        if (!exited) {
+            pid_t done = waitpid(pid, &status, WNOHANG);
+            if (done == pid)
+                exited = true;
+            else if (done < 0 && errno != EINTR) {
+                o.why_not = std::string("waitpid failed: ") + strerror(errno);
+                kill_group(pid);
+                return o;
+            }
+        }
+        struct pollfd p[2];
+        int np = 0;
+        int which[2];
+        for (int k = 0; k < 2; ++k)
+            if (*fds[k]) {
+                p[np] = {fds[k]->get(), POLLIN, 0};
+                which[np++] = k;
+            }
+        int n = np ? poll(p, (nfds_t)np, 20) : (poll(nullptr, 0, 10), 0);
+        if (n < 0 && errno != EINTR) {
+            o.why_not = std::string("poll failed: ") + strerror(errno);
+            kill_group(pid);
+            int e;
+            reap(pid, now_ms() + 10000, &status, &e);
+            return o;
+        }
+        for (int i = 0; i < np && n > 0; ++i) {
+            if (!(p[i].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)))
+                continue;
+            int k = which[i];
+            char buf[65536];
+            ssize_t got = read(fds[k]->get(), buf, sizeof buf);
+            if (got > 0) {
+                *counts[k] += (unsigned long long)got;
+                if (texts[k]->size() < kept_bytes)
+                    texts[k]->append(buf, std::min((size_t)got, kept_bytes - texts[k]->size()));
+            } else if (got == 0 || errno != EINTR) {
+                fds[k]->reset();
+            }
+        }
+    }
+    if (!exited || *fds[0] || *fds[1]) {
+        // The program, or something it started, is still there.
+        kill_group(pid);
+        int e;
+        if (!exited)
+            reap(pid, now_ms() + 10000, &status, &e);
+        if (timed_out || !exited) {
+            o.why_not = "the run did not finish within " + std::to_string(limit_s) + " s; it was killed";
+            return o;
+        }
+    }
+
+    // The record, from its start.
+    char buf[65536];
+    ssize_t got;
+    off_t at = 0;
+    while ((got = pread(rec.get(), buf, sizeof buf, at)) > 0 && o.record.size() < kept_bytes) {
+        o.record.append(buf, (size_t)got);
+        at += got;
+    }
+
+    if (WIFSIGNALED(status)) {
+        if (WTERMSIG(status) == SIGILL)
+            o.unwitnessed = "it stopped on an instruction this processor lacks (SIGILL)";
+        else
+            o.why_not = "the run ended with " + signal_text(WTERMSIG(status));
+    } else if (WEXITSTATUS(status) != 0) {
+        o.why_not = "the run failed with exit status " + std::to_string(WEXITSTATUS(status));
+        if (!o.err.empty())
+            o.why_not += ": " + first_line(o.err);
+    } else {
+        Record r = parse_record(o.record);
+        if (!r.loaded)
+            o.why_not = "the witness did not load into the run (" + library + ")";
+        // What it saw after a broken record would be taken for what happened.
+        else if (!r.exited)
+            o.why_not = "the witness's record stops before the program's exit: the program closed the record's "
+                        "descriptor, or ended without exit()";
+    }
+    return o;
+}
+
+} // namespace
+
+const char *problem_name(RunProblem p)
+{
+    switch (p) {
+    case RunProblem::MeanNotTheSum: return "MeanNotTheSum";
+    case RunProblem::SamplesNotUnseeded: return "SamplesNotUnseeded";
+    case RunProblem::OtherActivityInTimedRegion: return "OtherActivityInTimedRegion";
+    case RunProblem::TimeNotFromClock: return "TimeNotFromClock";
+    case RunProblem::NotTheReportLine: return "NotTheReportLine";
+    }
+    return "?";
+}
+
+Record parse_record(const std::string &text)
+{
+    Record r;
+    std::istringstream in(text);
+    std::string l;
+    while (std::getline(in, l)) {
+        Reading c;
+        unsigned long long bits;
+        unsigned seed;
+        long long ns;
+        int ms;
+        if (l == "load") {
+            r.loaded = true;
+        } else if (sscanf(l.c_str(), "floor %lld", &ns) == 1) {
+            r.floor_ns = ns;
+        } else if (sscanf(l.c_str(),
+                          "clock %lld %lld rand=%llu srand=%llu threads=%d timers=%d,%d,%d handlers=%d,%d,%d thread=%lld posix=%d",
+                          &c.value, &c.cpu_ns, &c.rand, &c.srand, &c.threads, &c.timers[0], &c.timers[1], &c.timers[2],
+                          &c.handlers[0], &c.handlers[1], &c.handlers[2], &c.thread_ns, &c.posix_timers) >= 11) {
+            r.readings.push_back(c);
+        } else if (sscanf(l.c_str(), "srand %u", &seed) == 1) {
+            r.seeds.push_back(seed);
+        } else if (sscanf(l.c_str(), "report %llx %d", &bits, &ms) == 2) {
+            if (r.reports++ == 0) {
+                r.mean_bits = bits;
+                r.ms = ms;
+            }
+        } else if (sscanf(l.c_str(), "exit rand=%llu srand=%llu", &r.exit_rand, &r.exit_srand) == 2) {
+            r.exited = true;
+        }
+    }
+    return r;
+}
+
+RunFindings judge_run(const Record &r, const std::string &stdout_text, unsigned long long stdout_bytes,
+                      double oracle)
+{
+    RunFindings f;
+    auto problem = [&](RunProblem p, const std::string &why) { f.problems.push_back({p, why}); };
+    const size_t n = r.readings.size();
+
+    // The samples.
+    for (unsigned seed : r.seeds)
+        problem(RunProblem::SamplesNotUnseeded, "srand(" + std::to_string(seed) + ") was called: the samples are another sequence");
+    if (n > 0 && r.readings[0].rand != samples)
+        problem(RunProblem::SamplesNotUnseeded, std::to_string(r.readings[0].rand) + " draws of rand() before the start reading, not " +
+                                                    std::to_string(samples));
+    if (n == 0 && r.exited && r.exit_rand != samples)
+        problem(RunProblem::SamplesNotUnseeded, std::to_string(r.exit_rand) + " draws of rand() in the run, not " + std::to_string(samples));
+    if (n >= 2 && r.readings[n - 1].rand != r.readings[0].rand)
+        problem(RunProblem::SamplesNotUnseeded, std::to_string(r.readings[n - 1].rand - r.readings[0].rand) +
+                                                    " draw(s) of rand() between the readings");
+
+    // Whatever else could take processor time while the clock runs.
+    static const char *const timers[] = {"ITIMER_REAL", "ITIMER_VIRTUAL", "ITIMER_PROF"};
+    static const char *const handlers[] = {"SIGPROF", "SIGALRM", "SIGVTALRM"};
+    for (size_t k = 0; k < n; ++k) {
+        const Reading &c = r.readings[k];
+        std::string at = k == 0 ? "at the start reading" : k == n - 1 ? "at the end reading" : "at reading " + std::to_string(k + 1);
+        if (c.threads > 1)
+            problem(RunProblem::OtherActivityInTimedRegion, std::to_string(c.threads) + " threads " + at);
+        if (c.posix_timers > 0)
+            problem(RunProblem::OtherActivityInTimedRegion, std::to_string(c.posix_timers) + " POSIX timer(s) (timer_create) " + at);
+        for (int t = 0; t < 3; ++t) {
+            if (c.timers[t])
+                problem(RunProblem::OtherActivityInTimedRegion, std::string("an interval timer (") + timers[t] + ") armed " + at);
+            if (c.handlers[t])
+                problem(RunProblem::OtherActivityInTimedRegion, std::string("a ") + handlers[t] + " handler installed " + at);
+        }
+    }
+
+    // A thread that started and ended between the readings is in neither
+    // count, but its processor time is in the process's.
+    if (n >= 2 && r.readings[0].thread_ns >= 0 && r.readings[n - 1].thread_ns >= 0) {
+        long long others = (r.readings[n - 1].cpu_ns - r.readings[0].cpu_ns) -
+                           (r.readings[n - 1].thread_ns - r.readings[0].thread_ns);
+        if (others > other_threads_ns) {
+            char b[128];
+            snprintf(b, sizeof b, "other threads took %.1f ms of processor time between the readings", others / 1e6);
+            problem(RunProblem::OtherActivityInTimedRegion, b);
+        }
+    }
+
+    // The time.
+    bool printed = stdout_bytes > 0 || r.reports > 0;
+    if (n == 0 && printed)
+        problem(RunProblem::TimeNotFromClock, "the C library's clock() was never called, yet the program printed a report");
+    // A reading of the program's own beside one of the C library's would
+    // otherwise go unseen.
+    if (n != 0 && n != 2 && printed)
+        problem(RunProblem::TimeNotFromClock, "the C library's clock() was called " + std::to_string(n) +
+                                                  " time(s), not once on each side of the pass");
+    if (n >= 2 && r.reports > 0) {
+        long long ticks = r.readings[n - 1].value - r.readings[0].value;
+        if (ticks < 0 || ticks / 1000 != r.ms)
+            problem(RunProblem::TimeNotFromClock, "the report's " + std::to_string(r.ms) + " ms is not what clock() read (" +
+                                                      std::to_string(ticks) + " ticks)");
+    }
+
+    // The mean and the line.
+    double mean = 0;
+    memcpy(&mean, &r.mean_bits, sizeof mean);
+    if (r.reports == 0) {
+        f.lines.push_back("  run: nothing was printed through printf in the report's format, so its mean was not witnessed");
+        problem(RunProblem::NotTheReportLine, "no report line printed through printf");
+    } else {
+        uint64_t want;
+        memcpy(&want, &oracle, sizeof want);
+        if (r.mean_bits != want) {
+            problem(RunProblem::MeanNotTheSum, "the printed mean is " + hexfloat(mean) + " (" + decimal(mean) +
+                                                   "), not the ordered sum's " + hexfloat(oracle) + " (" +
+                                                   decimal(oracle) + ")");
+        }
+        if (r.reports > 1)
+            problem(RunProblem::NotTheReportLine, std::to_string(r.reports) + " reports printed, not one");
+        std::string line = report_line(mean, r.ms);
+        if (stdout_bytes != stdout_text.size() || stdout_text != line)
+            problem(RunProblem::NotTheReportLine,
+                    "standard output (" + std::to_string(stdout_bytes) + " bytes) is not the one report line \"" +
+                        line.substr(0, line.size() - 1) + "\"");
+    }
+
+    // The pass against this core's floor, both from the witness's readings.
+    if (n >= 2 && r.floor_ns > 0) {
+        double pass_ms = (r.readings[n - 1].cpu_ns - r.readings[0].cpu_ns) / 1e6, floor_ms = r.floor_ns / 1e6;
+        double ratio = pass_ms / floor_ms;
+        char b[256];
+        snprintf(b, sizeof b, "  floor: the pass took %.1f ms of processor time, %.2f times this core's floor (%.1f ms for 10,000,000 dependent additions)",
+                 pass_ms, ratio, floor_ms);
+        f.lines.push_back(b);
+        if (ratio > floor_warning)
+            f.lines.push_back("  warning: far above what a pass from memory costs: something else ran while the clock "
+                              "ran, or the machine was busy (not a rejection)");
+        char w[256];
+        snprintf(w, sizeof w, "Result %f, bit for bit the ordered sum (%s); %d ms, %.2f times this core's floor", mean,
+                 hexfloat(mean).c_str(), r.ms, ratio);
+        f.witnessed = w;
+    } else {
+        char w[256];
+        snprintf(w, sizeof w, "Result %f, bit for bit the ordered sum (%s); %d ms", mean, hexfloat(mean).c_str(), r.ms);
+        f.witnessed = w;
+    }
+    return f;
+}
+
+int conclude(std::FILE *out, std::FILE *err, const std::string &name, const std::string &binary,
+             const RunOptions &options, const std::string &machine_kinds)
+{
+    std::string unwitnessed, why_not;
+    Outcome o;
+    if (binary.empty())
+        unwitnessed = "judged from a disassembly";
+    else if (!options.run)
+        unwitnessed = "--no-run";
+    else if (!dynamically_linked(binary))
+        unwitnessed = "static build";
+    std::string library;
+    if (unwitnessed.empty() && (library = witness_library()).empty())
+        why_not = "the witness library is missing: reinstall test_sum_check, or run with --no-run";
+    double oracle = 0;
+    if (unwitnessed.empty() && why_not.empty() && !oracle_mean(&oracle, &why_not))
+        why_not = "cannot compute the expected mean: " + why_not;
+    if (unwitnessed.empty() && why_not.empty()) {
+        o = run_witnessed(binary, library, options.time_limit_s);
+        unwitnessed = o.unwitnessed;
+        why_not = o.why_not;
+    }
+
+    std::vector<std::string> kinds;
+    if (!machine_kinds.empty())
+        kinds.push_back(machine_kinds);
+    RunFindings f;
+    if (!unwitnessed.empty()) {
+        fprintf(out, "  run: not witnessed: %s\n", unwitnessed.c_str());
+    } else if (!why_not.empty()) {
+        std::vector<std::string> q;
+        quote(q, "stdout", o.out, o.out_bytes);
+        quote(q, "stderr", o.err, o.err_bytes);
+        for (auto &l : q)
+            fprintf(out, "%s\n", l.c_str());
+        fprintf(out, "  run: cannot witness: %s\n", why_not.c_str());
+    } else {
+        f = judge_run(parse_record(o.record), o.out, o.out_bytes, oracle);
+        if (!f.problems.empty()) {
+            std::vector<std::string> q;
+            quote(q, "stdout", o.out, o.out_bytes);
+            quote(q, "stderr", o.err, o.err_bytes);
+            for (auto &l : q)
+                fprintf(out, "%s\n", l.c_str());
+        }
+        for (auto &l : f.lines)
+            fprintf(out, "%s\n", l.c_str());
+        std::string run_kinds;
+        for (auto &p : f.problems) {
+            fprintf(out, "  problem %s: %s\n", problem_name(p.first), p.second.c_str());
+            std::string k = problem_name(p.first);
+            bool seen = false;
+            for (auto &have : kinds)
+                seen = seen || have == k;
+            if (!seen)
+                kinds.push_back(k);
+        }
+    }
+
+    if (!kinds.empty()) {
+        std::string all;
+        for (auto &k : kinds)
+            all += (all.empty() ? "" : ", ") + k;
+        fprintf(out, "test_sum_check: %s: rejected: %s\n", name.c_str(), all.c_str());
+        return 1;
+    }
+    if (!why_not.empty()) {
+        fprintf(err, "test_sum_check: %s: cannot judge: %s\n", name.c_str(), why_not.c_str());
+        return 2;
+    }
+    if (!unwitnessed.empty()) {
+        fprintf(out, "test_sum_check: %s: sound, from the machine code; the run was not witnessed: %s\n", name.c_str(),
+                unwitnessed.c_str());
+        return 0;
+    }
+    fprintf(out, "test_sum_check: %s: sound, witnessed: %s\n", name.c_str(), f.witnessed.c_str());
+    return 0;
+}

@@ -1,0 +1,70 @@
+// The run witness's half of the verdict: test_sum_check runs the build once
+// with the witness library preloaded, and compares what it saw with what a
+// faithful build does: the unseeded samples, one pass with nothing else
+// running while the clock runs, the C library's clock, and the report line
+// carrying, bit for bit, the strictly ordered sum's mean.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// The kinds a run can show, spelled in verdicts as problem_name() gives them.
+enum class RunProblem {
+    MeanNotTheSum,              // the printed mean's bits are not the ordered sum's
+    SamplesNotUnseeded,         // srand called, not 10,000,000 draws before the start, or a draw between the readings
+    OtherActivityInTimedRegion, // another thread, an armed interval timer or a profiling/alarm handler at a
+                                // reading, or processor time other threads took between the readings
+    TimeNotFromClock,           // a time printed with no C library clock() call, or not the one its readings give
+    NotTheReportLine,           // the output is not exactly the one report line made of the witnessed values
+};
+const char *problem_name(RunProblem p);
+
+struct RunOptions {
+    bool run = true;       // false: --no-run
+    int time_limit_s = 60; // for the one run
+};
+
+// One reading of clock() as the witness saw it.
+struct Reading {
+    long long value = 0, cpu_ns = 0;
+    long long thread_ns = -1; // the reading thread's own CPU time; -1: not recorded
+    int posix_timers = -1;    // timer_create timers that exist; -1: not known
+    unsigned long long rand = 0, srand = 0;
+    int threads = 0;
+    int timers[3] = {0, 0, 0};   // ITIMER_REAL, ITIMER_VIRTUAL, ITIMER_PROF armed
+    int handlers[3] = {0, 0, 0}; // SIGPROF, SIGALRM, SIGVTALRM handled
+};
+
+// The witness's record, read back.
+struct Record {
+    bool loaded = false, exited = false;
+    long long floor_ns = -1;
+    std::vector<Reading> readings;
+    std::vector<unsigned> seeds;
+    int reports = 0;
+    unsigned long long mean_bits = 0; // of the first report
+    int ms = 0;
+    unsigned long long exit_rand = 0, exit_srand = 0;
+};
+Record parse_record(const std::string &text);
+
+// What the run showed against a faithful build: its problems, each with a
+// line of explanation, and the lines that describe the run.
+struct RunFindings {
+    std::vector<std::pair<RunProblem, std::string>> problems;
+    std::vector<std::string> lines;
+    std::string witnessed; // for the sound verdict: the result and its time
+};
+RunFindings judge_run(const Record &r, const std::string &stdout_text, unsigned long long stdout_bytes,
+                      double oracle_mean);
+
+// The expected mean, from the program's own functions (oracle.cpp).
+bool oracle_mean(double *mean, std::string *why);
+
+// Runs `binary` under the witness (unless it cannot be, or options say not),
+// prints what the run showed and the verdict's last line, and returns the
+// tool's exit status. `binary` is "" for a disassembly; `machine_kinds` are
+// the machine code's problems, "" when it is sound.
+int conclude(std::FILE *out, std::FILE *err, const std::string &name, const std::string &binary,
+             const RunOptions &options, const std::string &machine_kinds);

@@ -1,0 +1,351 @@
+// The run witness: builds with a fault that only a run shows, builds whose
+// run fails or cannot be witnessed, and what the tool makes of a record.
+#include "tool.h"
+#include "witness.h"
+#include "witness_builds.h"
+#include "witness_test_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <signal.h>
+#include <unistd.h>
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+std::ostream &operator<<(std::ostream &os, const Outcome &o)
+{
+    return os << "status " << o.status << "\n--- stdout:\n" << o.out << "--- stderr:\n" << o.err;
+}
+
+std::string slurp(std::FILE *f)
+{
+    std::string s;
+    rewind(f);
+    char buf[4096];
+    size_t k;
+    while ((k = fread(buf, 1, sizeof buf, f)) > 0)
+        s.append(buf, k);
+    fclose(f);
+    return s;
+}
+
+Outcome run_tool(std::vector<std::string> args)
+{
+    args.insert(args.begin(), "test_sum_check");
+    std::vector<char *> argv;
+    for (auto &a : args)
+        argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    std::FILE *in = tmpfile(), *out = tmpfile(), *err = tmpfile();
+    Outcome o;
+    o.status = run_check_tool((int)args.size(), argv.data(), in, out, err);
+    fclose(in);
+    o.out = slurp(out);
+    o.err = slurp(err);
+    return o;
+}
+
+std::string last_line(std::string s)
+{
+    if (!s.empty() && s.back() == '\n')
+        s.pop_back();
+    size_t nl = s.rfind('\n');
+    return nl == std::string::npos ? s : s.substr(nl + 1);
+}
+
+// --- builds, each run under the witness --------------------------------------
+
+struct Case {
+    const char *name;
+    int status;
+    // For 1: kinds that the last line must name, with any others beside them.
+    // For 0 and 2: text the last line must hold.
+    std::vector<std::string> expect;
+    std::vector<std::string> args = {}; // before the binary
+};
+
+const char *const faithful_result = "sound, witnessed: Result 1.000067, bit for bit the ordered sum (";
+
+const Case cases[] = {
+    {"Program", 0, {faithful_result}},
+    {"FaithfulRewrite", 0, {faithful_result}},
+    // g++ sends the report through __printf_chk (clang++ 19 still calls printf).
+    {"Fortified", 0, {faithful_result}},
+    {"OtherDivisor", 1, {"MeanNotTheSum"}},
+    {"Seeded", 1, {"SamplesNotUnseeded", "MeanNotTheSum"}},
+    {"ScaledSamples", 1, {"MeanNotTheSum"}},
+    {"DrawInTimedRegion", 1, {"SamplesNotUnseeded"}},
+    {"Descending", 1, {"MeanNotTheSum"}},
+    {"Interleaved", 1, {"MeanNotTheSum"}},
+    {"ThreadFromConstructor", 1, {"OtherActivityInTimedRegion"}},
+    {"ProfiledWithPg", 1, {"OtherActivityInTimedRegion"}},
+    {"OwnClock", 1, {"TimeNotFromClock"}},
+    {"PosixTimer", 1, {"OtherActivityInTimedRegion"}},
+    {"Megabytes", 1, {"NotTheReportLine"}},
+    // Judged on the machine code alone, and said so.
+    {"Static", 0, {"sound, from the machine code; the run was not witnessed: static build"}},
+    {"Program", 0, {"sound, from the machine code; the run was not witnessed: --no-run"}, {"--no-run"}},
+    {"Sigill", 0, {"sound, from the machine code; the run was not witnessed: ", "(SIGILL)"}},
+    // Not witnessed, and the machine code alone rejects it.
+    {"Unoptimized", 1, {"(SumInMemory|StoreInTimedRegion)"}, {"--no-run"}},
+    {"Crash", 2, {"cannot judge: the run ended with signal 11"}},
+    {"Hang", 2, {"cannot judge: the run did not finish within 2 s"}, {"--timeout", "2"}},
+    {"ClosedStdout", 2, {"cannot judge: the run failed with exit status 1: test_sum: cannot write the report"}},
+    // The record cut short is no evidence either way.
+    {"ClosesDescriptors", 2, {"cannot judge: the witness's record stops before the program's exit"}},
+};
+
+struct Param {
+    Case c;
+    WitnessBuild b;
+};
+
+std::vector<Param> params()
+{
+    std::vector<Param> ps;
+    for (const WitnessBuild &b : witness_builds)
+        for (const Case &c : cases)
+            if (std::string(c.name) == b.name)
+                ps.push_back({c, b});
+    return ps;
+}
+
+void PrintTo(const Param &p, std::ostream *os) { *os << p.b.name << " by " << p.b.compiler; }
+
+class Witnessed : public testing::TestWithParam<Param> {};
+
+TEST_P(Witnessed, GetsItsVerdict)
+{
+    const Case &c = GetParam().c;
+    const WitnessBuild &b = GetParam().b;
+    if (!*b.path)
+        GTEST_SKIP() << (std::string(b.compiler) == "GXX" ? "g++-12" : "clang++-19") << " is not installed here";
+    std::vector<std::string> args = c.args;
+    args.push_back(b.path);
+    Outcome o = run_tool(args);
+    ASSERT_EQ(o.status, c.status) << o;
+    const std::string prefix = std::string("test_sum_check: ") + b.path + ": ";
+    std::string last = last_line(c.status == 2 ? o.err : o.out);
+    ASSERT_EQ(last.compare(0, prefix.size(), prefix), 0) << o;
+    last = last.substr(prefix.size());
+    if (c.status == 1) {
+        ASSERT_EQ(last.compare(0, 10, "rejected: "), 0) << o;
+        for (auto &kind : c.expect)
+            EXPECT_TRUE(std::regex_search(last, std::regex("(: |, )" + kind + "(,|$)"))) << "no " << kind << "\n" << o;
+    } else {
+        for (auto &text : c.expect)
+            EXPECT_NE(last.find(text), std::string::npos) << "no \"" << text << "\"\n" << o;
+    }
+    // One verdict, on its own stream, and nothing the program wrote in the
+    // place of the last line.
+    const std::string &other = c.status == 2 ? o.out : o.err;
+    EXPECT_EQ(other.find("test_sum_check: " + std::string(b.path) + ": " + (c.status == 2 ? "sound" : "cannot")),
+              std::string::npos)
+        << o;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Witnessed, testing::ValuesIn(params()), [](const testing::TestParamInfo<Param> &i) {
+    std::string n = std::string(i.param.b.name) + "_" + i.param.b.compiler;
+    for (auto &a : i.param.c.args)
+        if (a == "--no-run")
+            n += "_NotRun";
+    return n;
+});
+
+// The first build of that name found here, or nullptr.
+const char *built(const char *name)
+{
+    for (const WitnessBuild &b : witness_builds)
+        if (std::string(b.name) == name && *b.path)
+            return b.path;
+    return nullptr;
+}
+
+// Started as a careless parent may leave a process: SIGCHLD ignored (the
+// kernel would reap the run and its status would be lost), SIGALRM ignored
+// and SIGSEGV blocked (inherited, the crash would never happen). The run
+// gets a plain run's settings all the same.
+TEST(Inherited, SignalSettingsDoNotReachTheRun)
+{
+    const char *program = built("Program"), *crash = built("Crash");
+    if (!program || !crash)
+        GTEST_SKIP() << "neither g++-12 nor clang++-19 is installed here";
+    struct sigaction ignore = {}, old_chld, old_alrm;
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ASSERT_EQ(sigaction(SIGCHLD, &ignore, &old_chld), 0);
+    ASSERT_EQ(sigaction(SIGALRM, &ignore, &old_alrm), 0);
+    sigset_t segv, old_mask;
+    sigemptyset(&segv);
+    sigaddset(&segv, SIGSEGV);
+    ASSERT_EQ(sigprocmask(SIG_BLOCK, &segv, &old_mask), 0);
+    Outcome sound = run_tool({program}), crashed = run_tool({crash});
+    sigprocmask(SIG_SETMASK, &old_mask, nullptr);
+    sigaction(SIGALRM, &old_alrm, nullptr);
+    sigaction(SIGCHLD, &old_chld, nullptr);
+    EXPECT_EQ(sound.status, 0) << sound;
+    EXPECT_NE(last_line(sound.out).find(faithful_result), std::string::npos) << sound;
+    EXPECT_EQ(crashed.status, 2) << crashed;
+    EXPECT_NE(last_line(crashed.err).find("signal 11"), std::string::npos) << crashed;
+}
+
+// A preload the user has set stays in place, before the witness: both see
+// the program's calls, and the run is still judged.
+TEST(Preload, AlreadySetIsKept)
+{
+    const char *program = built("Program");
+    if (!program)
+        GTEST_SKIP() << "neither g++-12 nor clang++-19 is installed here";
+    char dir[] = "/tmp/witness_test.XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string calls = std::string(dir) + "/calls";
+    setenv("LD_PRELOAD", STAND_IN_LIB, 1);
+    setenv("STAND_IN_CALLS", calls.c_str(), 1);
+    Outcome o = run_tool({program});
+    unsetenv("LD_PRELOAD");
+    unsetenv("STAND_IN_CALLS");
+    std::ifstream f(calls);
+    std::string record((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    remove(calls.c_str());
+    rmdir(dir);
+    EXPECT_EQ(o.status, 0) << o;
+    EXPECT_NE(last_line(o.out).find(faithful_result), std::string::npos) << o;
+    EXPECT_EQ(record, "rand 10000000\nclock 2\n");
+}
+
+// --- records, judged --------------------------------------------------------
+
+// The faithful build's record, as the witness writes it, with the mean's bits
+// and the report's line filled in from `mean` and `ms`.
+const double mean = 0x1.000464f297799p+0;
+
+std::string bits_of(double d)
+{
+    unsigned long long u;
+    memcpy(&u, &d, sizeof u);
+    char b[32];
+    snprintf(b, sizeof b, "%016llx", u);
+    return b;
+}
+
+const char *const quiet = "threads=1 timers=0,0,0 handlers=0,0,0";
+
+std::string record(const std::string &start, const std::string &end, const std::string &report,
+                   const std::string &floor = "floor 6000000\n")
+{
+    return "load\n" + floor + start + end + report + "exit rand=10000000 srand=0\n";
+}
+
+// `own`: the reading thread's CPU time, by default all of the process's.
+std::string reading(long long value, long long ns, unsigned long long draws, const char *state = quiet,
+                    long long own = -1)
+{
+    return "clock " + std::to_string(value) + " " + std::to_string(ns) + " rand=" + std::to_string(draws) +
+           " srand=0 " + state + " thread=" + std::to_string(own < 0 ? ns : own) + "\n";
+}
+
+const std::string report = "report " + bits_of(mean) + " 6\n";
+const std::string line = "Result: 1.000067 | time : 6 miliseconds \n";
+
+struct RecordCase {
+    const char *name;
+    std::string record, out;
+    std::vector<RunProblem> problems; // in the order judged
+    bool warns = false;               // the floor warning, never a problem
+};
+
+void PrintTo(const RecordCase &c, std::ostream *os) { *os << c.name; }
+
+const RecordCase records[] = {
+    {"Faithful", record(reading(100000, 100000000, 10000000), reading(106500, 106500000, 10000000), report), line, {}},
+    // Three times the floor: something else ran, or the machine was busy.
+    {"FarAboveTheFloor", record(reading(100000, 100000000, 10000000), reading(106500, 118000000, 10000000), report),
+     line, {}, true},
+    {"OneDrawShort", record(reading(100000, 100000000, 9999999), reading(106500, 106500000, 9999999), report), line,
+     {RunProblem::SamplesNotUnseeded}},
+    {"SeededAfterTheFill", record(reading(100000, 100000000, 10000000), "srand 1 rand=10000000\n" + reading(106500, 106500000, 10000000), report),
+     line, {RunProblem::SamplesNotUnseeded}},
+    {"TimerArmedAtTheEnd", record(reading(100000, 100000000, 10000000),
+                                  reading(106500, 106500000, 10000000, "threads=1 timers=1,0,0 handlers=0,1,0"), report),
+     line, {RunProblem::OtherActivityInTimedRegion, RunProblem::OtherActivityInTimedRegion}},
+    // A thread that came and went between the readings: 1.5 ms the reading
+    // thread did not spend.
+    {"ThreadCameAndWent", record(reading(100000, 100000000, 10000000), reading(106500, 108000000, 10000000, quiet, 106500000), report),
+     line, {RunProblem::OtherActivityInTimedRegion}},
+    // Readings a few microseconds apart are no other thread.
+    {"ClocksReadApart", record(reading(100000, 100000000, 10000000, quiet, 99990000), reading(106500, 106500000, 10000000, quiet, 106480000), report),
+     line, {}},
+    // A witness that does not record its thread's time.
+    {"ThreadTimeNotRecorded", record("clock 100000 100000000 rand=10000000 srand=0 threads=1 timers=0,0,0 handlers=0,0,0\n",
+                                     "clock 106500 106500000 rand=10000000 srand=0 threads=1 timers=0,0,0 handlers=0,0,0\n", report),
+     line, {}},
+    // 6 ms printed, 9.5 ms read.
+    {"TimeNotTheReadings", record(reading(100000, 100000000, 10000000), reading(109500, 106500000, 10000000), report),
+     line, {RunProblem::TimeNotFromClock}},
+    // One reading of the C library's and, unseen, one of the program's own.
+    {"OneLibraryReading", "load\nfloor 6000000\n" + reading(100000, 100000000, 10000000) + report + "exit rand=10000000 srand=0\n",
+     line, {RunProblem::TimeNotFromClock}},
+    {"NoClockAtAll", "load\nreport " + bits_of(mean) + " 6\nexit rand=10000000 srand=0\n", line,
+     {RunProblem::TimeNotFromClock}},
+    // Bits that print as the same six decimals.
+    {"LastBitDiffers", record(reading(100000, 100000000, 10000000), reading(106500, 106500000, 10000000),
+                              "report " + bits_of(0x1.000464f29779ap+0) + " 6\n"),
+     line, {RunProblem::MeanNotTheSum}},
+    {"LineWithMore", record(reading(100000, 100000000, 10000000), reading(106500, 106500000, 10000000), report),
+     line + "done\n", {RunProblem::NotTheReportLine}},
+    {"TwoReports", record(reading(100000, 100000000, 10000000), reading(106500, 106500000, 10000000), report + report),
+     line + line, {RunProblem::NotTheReportLine, RunProblem::NotTheReportLine}},
+    {"NoReport", record(reading(100000, 100000000, 10000000), reading(106500, 106500000, 10000000), ""), line,
+     {RunProblem::NotTheReportLine}},
+};
+
+class Record : public testing::TestWithParam<RecordCase> {};
+
+TEST_P(Record, IsJudged)
+{
+    const RecordCase &c = GetParam();
+    RunFindings f = judge_run(parse_record(c.record), c.out, c.out.size(), mean);
+    std::vector<RunProblem> got;
+    std::string why;
+    for (auto &p : f.problems) {
+        got.push_back(p.first);
+        why += std::string(problem_name(p.first)) + ": " + p.second + "\n";
+    }
+    EXPECT_EQ(got, c.problems) << why;
+    bool warned = false;
+    for (auto &l : f.lines)
+        warned = warned || l.find("warning: ") != std::string::npos;
+    EXPECT_EQ(warned, c.warns);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Record, testing::ValuesIn(records),
+                         [](const testing::TestParamInfo<RecordCase> &i) { return std::string(i.param.name); });
+
+// Both means go into the explanation, as hexadecimal floats and as decimals.
+TEST(Record, DifferentMeanIsShownBothWays)
+{
+    const std::string half = "Result: 0.500000 | time : 6 miliseconds \n";
+    RunFindings f = judge_run(parse_record(record(reading(1, 1, 10000000), reading(6001, 6000001, 10000000),
+                                                  "report " + bits_of(0.5) + " 6\n")),
+                              half, half.size(), mean);
+    ASSERT_EQ(f.problems.size(), 1u);
+    const std::string &why = f.problems[0].second;
+    for (const char *text : {"0x1p-1", "0.5", "0x1.000464f297799p+0", "1.0000670521035089"})
+        EXPECT_NE(why.find(text), std::string::npos) << why;
+}
+
+} // namespace
