@@ -186,7 +186,7 @@ IN_CACHE_LOW = 0.99   # an in-cache round below this: the floor was slowed, not 
 
 
 def warnings(floor, cache_ratios, loads, processors):
-    """The warnings of a disturbed run, as (key, text). floor: the floor of
+    """The warnings of a disturbed run, as (key, text, value). floor: the floor of
     every round; cache_ratios: the kernel/floor in cache of every round;
     loads: the 1-minute load averages seen; processors: how many there are."""
     found = []
@@ -194,17 +194,17 @@ def warnings(floor, cache_ratios, loads, processors):
         spread = (max(floor) - min(floor)) / median(floor)
         if spread > FLOOR_SPREAD:
             found.append(("floor_spread", "the floor spread %.1f %% over the rounds (above %.0f %%): the processor's "
-                          "speed changed during the run" % (spread * 100, FLOOR_SPREAD * 100)))
+                          "speed changed during the run" % (spread * 100, FLOOR_SPREAD * 100), spread))
     if cache_ratios and min(cache_ratios) < IN_CACHE_LOW:
         found.append(("in_cache_below", "a round put the kernel in cache at %.3f of the floor (below %.2f): no "
                       "strictly ordered pass beats the floor, so that round's floor was slowed"
-                      % (min(cache_ratios), IN_CACHE_LOW)))
+                      % (min(cache_ratios), IN_CACHE_LOW), min(cache_ratios)))
     # This run keeps one processor busy; more runnable work than the others
     # can hold means it shared its own.
     busy = [l for l in loads if l is not None]
     if busy and processors and max(busy) > processors - 1:
         found.append(("load_average", "the load average reached %.2f on %d processors (above %d, the share of the "
-                      "others): the pinned processor was likely shared" % (max(busy), processors, processors - 1)))
+                      "others): the pinned processor was likely shared" % (max(busy), processors, processors - 1), max(busy)))
     return found
 
 

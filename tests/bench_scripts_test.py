@@ -89,7 +89,7 @@ class Warnings(unittest.TestCase):
         ]
         for what, floor, cache, loads, processors, keys in cases:
             with self.subTest(what):
-                self.assertEqual([k for k, _ in benchlib.warnings(floor, cache, loads, processors)], keys)
+                self.assertEqual([w[0] for w in benchlib.warnings(floor, cache, loads, processors)], keys)
 
 
 class WrittenWhole(unittest.TestCase):
