@@ -188,9 +188,13 @@ class Ranking(unittest.TestCase):
         rows = [{"index": 0, "compiler": "a", "flags": "", "rounds": self.rounds(a)},
                 {"index": 1, "compiler": "b", "flags": "", "rounds": self.rounds([x * 1.02 for x in a])},
                 {"index": 2, "compiler": "c", "flags": "",
-                 "rounds": self.rounds([x * (0.997 if i % 2 else 1.003) for i, x in enumerate(a)])}]
+                 "rounds": self.rounds([x * (0.997 if i % 2 else 1.003) for i, x in enumerate(a)])},
+                # 0.04 % slower in every round: printed as 1.000, so no difference.
+                {"index": 3, "compiler": "d", "flags": "", "rounds": self.rounds([x * 1.0004 for x in a])}]
         compilers.figures(rows)
-        fastest, slower, same = rows
+        fastest, slower, same, printed_as_one = rows
+        self.assertTrue(printed_as_one["vs_fastest"]["no_difference"])
+        self.assertEqual(compilers.rank_text(printed_as_one), "no difference (1.000-1.000)")
         self.assertEqual(compilers.rank_text(fastest), "fastest")
         self.assertAlmostEqual(slower["vs_fastest"]["figure"]["median"], 1.02)
         self.assertFalse(slower["vs_fastest"]["no_difference"])
