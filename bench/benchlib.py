@@ -35,11 +35,13 @@ def main_guard(prog, main):
     except KeyboardInterrupt:
         status = 130
     except BrokenPipeError:
-        # The reader has gone: nothing more can be said on that pipe.
+        # The reader has gone: nothing more can be said on that pipe, and
+        # the interpreter's last flush must not say it either.
         try:
-            sys.stdout = None
-        finally:
-            status = FAILED
+            os.dup2(os.open(os.devnull, os.O_WRONLY), sys.stdout.fileno())
+        except OSError:
+            pass
+        status = FAILED
     except OSError as e:
         print("%s: %s%s" % (prog, e.strerror or e, ": %s" % e.filename if e.filename else ""), file=sys.stderr)
         status = FAILED
