@@ -149,13 +149,17 @@ class BadInputs(unittest.TestCase):
     """Each case: a script, its input, where its output goes, and what it must
     say. Every output already holds OLD, which must stay as it was."""
 
-    def run_case(self, argv, status, message, out_dir, out_name, full_disk=False):
+    def run_case(self, argv, status, message, out_dir, out_name, namespace=None):
         out = os.path.join(out_dir, out_name)
-        if full_disk:
+        if namespace:
             # Inside the namespace: the tmpfs over out_dir, the old output,
-            # a filler taking the rest, the script, then what was left.
+            # then a filler taking the rest (a full disk) or the file system
+            # made read-only (unwritable even for root), the script, and
+            # what was left.
+            spoil = ('dd if=/dev/zero of="$1/.filler" bs=4096 2>/dev/null' if namespace == "full disk"
+                     else 'mount -o remount,ro "$1" || exit 99')
             script = ('mount -t tmpfs -o size=64k none "$1" || exit 99; printf "%s" "$2" > "$1/$3"; '
-                      'dd if=/dev/zero of="$1/.filler" bs=4096 2>/dev/null; shift 3; "$@"; s=$?; '
+                      + spoil + '; shift 3; "$@"; s=$?; '
                       'echo "@@status $s"; echo "@@files $(ls -A "$OUT_DIR" | grep -vx .filler | tr "\\n" " ")"; '
                       'echo "@@old $(cat "$OUT_DIR/$OUT_NAME")"')
             p = subprocess.run(["unshare", "-rm", "sh", "-c", script, "sh", out_dir, OLD, out_name] + argv,
@@ -183,10 +187,10 @@ class BadInputs(unittest.TestCase):
     def table(self, prog, cases, build_argv):
         for what, content, out_name, status, message, kind in cases:
             with self.subTest(what):
-                if kind == "full disk" and not FULL_DISK:
+                # As root, an unwritable directory is a read-only mount.
+                namespace = kind if kind == "full disk" or (kind == "unwritable" and os.geteuid() == 0) else None
+                if namespace and not FULL_DISK:
                     self.skipTest("no mount namespace for a small tmpfs here (unshare -rm and mount refused)")
-                if kind == "unwritable" and os.geteuid() == 0:
-                    continue  # root writes anywhere; the directory test above covers the check
                 with tempfile.TemporaryDirectory() as d:
                     out_dir = os.path.join(d, "out")
                     os.makedirs(out_dir)
@@ -205,7 +209,7 @@ class BadInputs(unittest.TestCase):
                         os.chmod(out_dir, 0o555)
                     try:
                         self.run_case(build_argv(source, target), status, message.replace("FILE", source),
-                                      out_dir, out_name, full_disk=kind == "full disk")
+                                      out_dir, out_name, namespace=namespace)
                     finally:
                         os.chmod(out_dir, 0o755)
 
