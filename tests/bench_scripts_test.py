@@ -271,7 +271,9 @@ class BadInputs(unittest.TestCase):
         ]
         self.table("plot", cases, lambda source, target: ["/usr/bin/python3", PLOT, "--from", source, "--out", target])
         with self.subTest("a processor it may not use"):
-            p = subprocess.run(["/usr/bin/python3", PLOT, "--cpu", "99999"], capture_output=True, text=True, timeout=60)
+            with tempfile.TemporaryDirectory() as d:
+                p = subprocess.run(["/usr/bin/python3", PLOT, "--cpu", "99999", "--out", os.path.join(d, "p.svg")],
+                                   capture_output=True, text=True, timeout=60)
             self.assertEqual(p.returncode, 2)
             self.assertNotIn("Traceback", p.stderr)
             self.assertRegex(p.stderr.splitlines()[-1], r"^bench/run: cannot run on processor '99999'")
