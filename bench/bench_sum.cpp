@@ -21,6 +21,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <time.h>
 #include <vector>
 
 namespace {
@@ -164,7 +165,83 @@ void add_chain_floor(benchmark::State &state)
     state.counters["per_element"] = per_element(N);
 }
 
+// Processor time of this thread, in seconds, as the library's CPU column.
+double thread_seconds()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
+}
+
+// One round: the floor, then the kernel and the four sums from memory and in
+// cache, back to back in one process, so that each ratio divides two
+// figures measured under the same conditions a few milliseconds apart. A
+// ratio against a floor measured at another time mixes two machines' states:
+// a slow spell under the floor alone would show the kernel below it.
+// Each figure is seconds per addition (per element for the sums); the
+// library keeps every repetition's counters, and one repetition is a round.
+enum Part { FLOOR, KERNEL_MEMORY, KERNEL_CACHE, FOUR_MEMORY, FOUR_CACHE, PARTS };
+const char *const part_names[PARTS] = {"floor", "kernel_memory", "kernel_cache", "four_memory", "four_cache"};
+
+template <double (*sum)(size_t, const double *)> double timed_passes(size_t bytes, double &seconds)
+{
+    size_t n = bytes / sizeof(double);
+    const size_t passes = std::max<size_t>(1, N / n);
+    // n as the sweep has it, a count the compiler cannot see: a constant
+    // here would let it reason about the buffer's bounds and warn falsely.
+    asm("" : "+r"(n));
+    const double *x = samples();
+    // The cached working set is read once untimed, after the pass from
+    // memory has pushed it out of the caches.
+    if (passes > 1)
+        x = after(x, sum(n, x));
+    double start = thread_seconds();
+    for (size_t k = 0; k < passes; ++k)
+        x = after(x, sum(n, x));
+    seconds += thread_seconds() - start;
+    benchmark::DoNotOptimize(x);
+    return (double)(passes * n);
+}
+
+void paired_round(benchmark::State &state)
+{
+    double seconds[PARTS] = {}, elements[PARTS] = {};
+    double t = 2.0;
+    benchmark::DoNotOptimize(t);
+    started(state, "paired_round");
+    int turn = 0;
+    for (auto _ : state) {
+        // The order turns from iteration to iteration, so that no part
+        // always follows the same one.
+        for (int k = 0; k < PARTS; ++k) {
+            switch ((k + turn) % PARTS) {
+            case FLOOR: {
+                double start = thread_seconds();
+                double s = add_chain(N, 0.0, t);
+                seconds[FLOOR] += thread_seconds() - start;
+                benchmark::DoNotOptimize(s);
+                elements[FLOOR] += (double)N;
+                break;
+            }
+            case KERNEL_MEMORY: elements[KERNEL_MEMORY] += timed_passes<sum2>(whole, seconds[KERNEL_MEMORY]); break;
+            case KERNEL_CACHE: elements[KERNEL_CACHE] += timed_passes<sum2>(in_cache, seconds[KERNEL_CACHE]); break;
+            case FOUR_MEMORY: elements[FOUR_MEMORY] += timed_passes<sum2_four>(whole, seconds[FOUR_MEMORY]); break;
+            case FOUR_CACHE: elements[FOUR_CACHE] += timed_passes<sum2_four>(in_cache, seconds[FOUR_CACHE]); break;
+            }
+        }
+        ++turn;
+    }
+    for (int p = 0; p < PARTS; ++p)
+        state.counters[part_names[p]] = seconds[p] / elements[p];
+    for (int p = KERNEL_MEMORY; p < PARTS; ++p)
+        state.counters[std::string(part_names[p]) + "_ratio"] =
+            (seconds[p] / elements[p]) / (seconds[FLOOR] / elements[FLOOR]);
+}
+
 BENCHMARK(add_chain_floor)->Unit(benchmark::kMillisecond);
+// A fixed number of iterations, so that a round is the same work whatever
+// the minimum time: five parts of about 10,000,000 additions, three times.
+BENCHMARK(paired_round)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(sweep, sum2)
     ->Name("sum2_kernel")
     ->ArgName("bytes")
@@ -215,29 +292,39 @@ class MedianReporter : public benchmark::BenchmarkReporter {
         // Beside a console table on standard output; away from JSON or CSV.
         std::ostream &out = dynamic_cast<benchmark::ConsoleReporter *>(inner_.get()) ? inner_->GetOutputStream()
                                                                                       : inner_->GetErrorStream();
+        // The ratios of the paired rounds where they ran, each the median
+        // of the rounds' own ratios; else the ratio of the sweep's medians.
         std::string big = "/bytes:" + std::to_string(whole), small = "/bytes:" + std::to_string(in_cache);
-        ratio(out, "sum2_kernel" + big, "kernel / floor from memory (80 MB)");
-        ratio(out, "sum2_kernel" + small, "kernel / floor in cache (256 KB)");
-        ratio(out, "four_sums" + big, "four sums / floor from memory (80 MB)");
-        ratio(out, "four_sums" + small, "four sums / floor in cache (256 KB)");
+        const struct {
+            const char *part, *row, *label;
+        } ratios[] = {{"kernel_memory", "sum2_kernel", "kernel / floor from memory (80 MB)"},
+                      {"kernel_cache", "sum2_kernel", "kernel / floor in cache (256 KB)"},
+                      {"four_memory", "four_sums", "four sums / floor from memory (80 MB)"},
+                      {"four_cache", "four_sums", "four sums / floor in cache (256 KB)"}};
+        for (const auto &r : ratios) {
+            double paired = value("paired_round", std::string(r.part) + "_ratio");
+            bool memory = std::string(r.part).find("memory") != std::string::npos;
+            double k = value(r.row + (memory ? big : small), "per_element"), f = value("add_chain_floor", "per_element");
+            out << std::fixed << std::setprecision(3);
+            if (paired > 0)
+                out << r.label << ", paired rounds: " << paired << "\n";
+            else if (k > 0 && f > 0)
+                out << r.label << ": " << k / f << "\n";
+        }
     }
 
   private:
-    double cost(const std::string &name) const
+    // A counter of a kept row (the median where there are repetitions), or 0.
+    double value(const std::string &name, const std::string &counter) const
     {
         for (const Run &r : kept_)
-            if (r.run_name.str() == name && !r.error_occurred) {
-                auto c = r.counters.find("per_element");
+            if ((r.run_name.str() == name || r.run_name.str().rfind(name + "/iterations:", 0) == 0) &&
+                !r.error_occurred) {
+                auto c = r.counters.find(counter);
                 if (c != r.counters.end())
                     return c->second.value;
             }
         return 0.0;
-    }
-    void ratio(std::ostream &out, const std::string &name, const char *label) const
-    {
-        double k = cost(name), f = cost("add_chain_floor");
-        if (k > 0 && f > 0)
-            out << label << ": " << std::fixed << std::setprecision(3) << k / f << "\n";
     }
     std::unique_ptr<benchmark::BenchmarkReporter> inner_;
     std::vector<Run> kept_;
@@ -252,7 +339,7 @@ int main(int argc, char **argv)
     // repetitions short enough that the whole sweep takes about 20 s. Only
     // the display is trimmed to the medians: a JSON file (--benchmark_out)
     // keeps every repetition, for the spread.
-    std::vector<std::string> defaults{"--benchmark_repetitions=9", "--benchmark_min_time=0.05",
+    std::vector<std::string> defaults{"--benchmark_repetitions=15", "--benchmark_min_time=0.05",
                                       "--benchmark_enable_random_interleaving=true",
                                       "--benchmark_display_aggregates_only=true"};
     std::vector<char *> args{argv[0]};

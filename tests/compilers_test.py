@@ -138,24 +138,30 @@ class FindCompilers(unittest.TestCase):
 
 
 class Table(unittest.TestCase):
-    def row(self, index, compiler, times=None, build="built"):
+    def row(self, index, compiler, times=None, build="built", memory=None):
         r = {"index": index, "compiler": compiler, "version": "1", "flags": "-O2", "build": build,
              "verdict": "sound", "kinds": []}
         if build != "built":
             r["reason"] = "why"
         if times:
             r["times"], r["median"] = times, sorted(times)[len(times) // 2]
+        if memory:
+            r["memory"] = {"median": memory}
         return r
 
-    def test_sorted_by_median_then_mean_and_untimed_last(self):
+    def test_sorted_by_kernel_over_floor_then_time_and_untimed_last(self):
         rows = [self.row(0, "g++-12", build="refused"),
                 self.row(1, "clang++-19", [10, 10, 11]),
                 self.row(2, "g++-11", [10, 10, 12]),
                 self.row(3, "clang++-14", [9, 10, 10]),
                 self.row(4, "g++-12", [8, 9, 13]),
-                self.row(5, "g++-12", build="failed")]
+                self.row(5, "g++-12", build="failed"),
+                # A ratio ranks before any time, and a slower print does not
+                # move a build with a lower ratio down.
+                self.row(6, "clang++-22", [11, 11, 11], memory=1.02),
+                self.row(7, "g++-11", [6, 6, 6], memory=1.05)]
         order = [r["index"] for r in sorted(rows, key=compilers.sort_key)]
-        self.assertEqual(order, [4, 3, 1, 2, 0, 5])
+        self.assertEqual(order, [6, 7, 4, 3, 1, 2, 0, 5])
 
     def test_markdown_keeps_one_cell_per_column(self):
         r = self.row(0, "g++-12", build="failed")
@@ -165,6 +171,72 @@ class Table(unittest.TestCase):
         for line in lines:
             cells = line.replace("\\|", "").strip("|").split("|")
             self.assertEqual(len(cells), columns, line)
+
+
+class Ranking(unittest.TestCase):
+    """Each build against the fastest, round by round."""
+
+    def rounds(self, ratios):
+        return [{"round": i, "kernel_memory_ratio": x, "kernel_cache_ratio": 1.0, "floor": 1e-9}
+                for i, x in enumerate(ratios)]
+
+    def test_against_the_fastest_in_the_same_rounds(self):
+        # The machine's state moves every build alike from round to round:
+        # paired, b is 2 % slower in every round, though its spread overlaps
+        # a's; c moves with a, within a fraction of a percent either way.
+        a = [1.00, 1.10, 1.02, 1.20, 1.05, 1.01, 1.15]
+        rows = [{"index": 0, "compiler": "a", "flags": "", "rounds": self.rounds(a)},
+                {"index": 1, "compiler": "b", "flags": "", "rounds": self.rounds([x * 1.02 for x in a])},
+                {"index": 2, "compiler": "c", "flags": "",
+                 "rounds": self.rounds([x * (0.997 if i % 2 else 1.003) for i, x in enumerate(a)])},
+                # 0.04 % slower in every round: printed as 1.000, so no difference.
+                {"index": 3, "compiler": "d", "flags": "", "rounds": self.rounds([x * 1.0004 for x in a])}]
+        compilers.figures(rows)
+        fastest, slower, same, printed_as_one = rows
+        self.assertTrue(printed_as_one["vs_fastest"]["no_difference"])
+        self.assertEqual(compilers.rank_text(printed_as_one), "no difference (1.000-1.000)")
+        self.assertEqual(compilers.rank_text(fastest), "fastest")
+        self.assertAlmostEqual(slower["vs_fastest"]["figure"]["median"], 1.02)
+        self.assertFalse(slower["vs_fastest"]["no_difference"])
+        self.assertEqual(compilers.rank_text(slower), "1.020 (1.020-1.020)")
+        self.assertTrue(same["vs_fastest"]["no_difference"])
+        self.assertTrue(compilers.rank_text(same).startswith("no difference ("))
+
+    def test_only_rounds_both_ran_are_paired(self):
+        fast = {"index": 0, "compiler": "a", "flags": "", "rounds": self.rounds([1.0, 1.0, 1.0, 1.0])}
+        # Rounds 0 and 1 lost: only 2 and 3 count, both 1.5 times the fastest.
+        other = {"index": 1, "compiler": "b", "flags": "",
+                 "rounds": [{"round": i, "kernel_memory_ratio": 1.5, "kernel_cache_ratio": 1.0, "floor": 1e-9}
+                            for i in (2, 3, 7)]}
+        compilers.figures([fast, other])
+        self.assertEqual(other["vs_fastest"]["figure"]["n"], 2)
+        self.assertEqual(other["vs_fastest"]["figure"]["median"], 1.5)
+
+    def test_a_round_that_is_not_one_clean_round(self):
+        with tempfile.TemporaryDirectory() as d:
+            path = os.path.join(d, "round.json")
+            good = {"run_name": "paired_round/iterations:3", "floor": 6e-10, "kernel_memory": 6.3e-10,
+                    "kernel_cache": 6e-10, "kernel_memory_ratio": 1.05, "kernel_cache_ratio": 1.0}
+            cases = [
+                ("one round", {"benchmarks": [good]}, None),
+                ("two rounds", {"benchmarks": [good, good]}, "2 paired rounds, not one"),
+                ("none", {"benchmarks": []}, "0 paired rounds"),
+                ("a zero floor", {"benchmarks": [dict(good, floor=0)]}, "floor is 0"),
+                ("a missing ratio", {"benchmarks": [{k: v for k, v in good.items() if k != "kernel_cache_ratio"}]},
+                 "kernel_cache_ratio is None"),
+                ("not JSON", "{", "not valid JSON"),
+                ("NaN", '{"benchmarks": [{"run_name": "paired_round", "floor": NaN}]}', "NaN is not a number"),
+            ]
+            for what, content, error in cases:
+                with self.subTest(what):
+                    with open(path, "w") as f:
+                        f.write(content if isinstance(content, str) else json.dumps(content))
+                    got, why = compilers.parse_round(path)
+                    if error is None:
+                        self.assertEqual((got["kernel_memory_ratio"], why), (1.05, None))
+                    else:
+                        self.assertIsNone(got)
+                        self.assertIn(error, why)
 
 
 class Arguments(unittest.TestCase):
@@ -198,13 +270,20 @@ class Arguments(unittest.TestCase):
 FAKE_COMPILER = r"""#!/bin/sh
 # Stands in for a compiler: -DT=N makes a program that prints N ms and logs
 # its runs, -DREJECT one the stand-in check rejects, -DREFUSE a refusal at
-# the source's first #error line.
+# the source's first #error line. Given bench_sum.cpp, -DR=X makes a
+# benchmark whose paired round puts the kernel at X times the floor, moved
+# by a machine state shared by every build of one round (the round's number,
+# from the programs' runs so far and the $BUILDS builds of a round) and by a
+# noise of its own of up to 0.4 %, and
+# -DCACHE=Y puts it at Y in cache.
 [ "$1" = --version ] && { echo "fake c++ 9.8.7"; exit 0; }
-t=1 out= src= reject= refuse= prev=
+t=1 r=1.05 cache=1.001 out= src= reject= refuse= prev=
 for a; do
   case $prev in -o) out=$a ;; esac
   case $a in
     -DT=*) t=${a#-DT=} ;;
+    -DR=*) r=${a#-DR=} ;;
+    -DCACHE=*) cache=${a#-DCACHE=} ;;
     -DREJECT) reject=yes ;;
     -DREFUSE) refuse=yes ;;
     *.cpp) src=$a ;;
@@ -215,6 +294,18 @@ if [ -n "$refuse" ]; then
   echo "$src:$(grep -n '^#error' "$src" | head -1 | cut -d: -f1):2: error: refused" >&2
   exit 1
 fi
+case $src in
+  */bench_sum.cpp)
+    { echo '#!/bin/sh'
+      echo 'for a; do case $a in --benchmark_out=*) out=${a#--benchmark_out=} ;; esac; done'
+      echo 'k=$(( ($(wc -l < "$RUN_LOG") - 1) / $BUILDS ))'
+      echo 'j=$(wc -l < "$RUN_LOG")'
+      echo "m=\$(awk -v k=\$k -v j=\$j 'BEGIN { printf \"%.4f\", (1 + (k % 3) * 0.05) * (1 + ((j * 7) % 5 - 2) * 0.002) }')"
+      echo "awk -v m=\$m 'BEGIN { printf \"{\\\"benchmarks\\\": [{\\\"run_name\\\": \\\"paired_round/iterations:3\\\", \\\"floor\\\": 6e-10, \\\"kernel_memory\\\": 6.3e-10, \\\"kernel_cache\\\": 6e-10, \\\"kernel_memory_ratio\\\": %.6f, \\\"kernel_cache_ratio\\\": $cache}]}\", $r * m }' > \"\$out\""
+    } > "$out"
+    chmod +x "$out"
+    exit 0 ;;
+esac
 { echo '#!/bin/sh'; [ -z "$reject" ] || echo '# REJECT'
   echo "echo $t >> '$RUN_LOG'"
   echo "printf 'Result: 1.000067 | time : %d miliseconds \n' $t"; } > "$out"
@@ -232,29 +323,41 @@ class Pipeline(unittest.TestCase):
     """The whole run with a stand-in compiler and check: which builds are run
     in which order, how the rows are sorted, and what each row says."""
 
-    def test_builds_run_in_turn_and_rows_sorted_by_time(self):
-        with tempfile.TemporaryDirectory() as d:
-            cxx, check = os.path.join(d, "fake++"), os.path.join(d, "check")
-            for path, text in ((cxx, FAKE_COMPILER), (check, FAKE_CHECK)):
-                with open(path, "w") as f:
-                    f.write(text)
-                os.chmod(path, 0o755)
-            log, out, md = (os.path.join(d, n) for n in ("runs.log", "rows.json", "rows.md"))
-            flags = ["-DT=7", "-DREFUSE", "-DT=5", "-DT=6 -DREJECT"]
-            argv = [sys.executable, SCRIPT, "--cxx", cxx, "--runs", "3", "--no-bench", "--check", check,
-                    "--cpu", CPU, "--json", out, "--markdown", md]
-            for f in flags:
-                argv += ["--flags", f]
-            p = subprocess.run(argv, capture_output=True, text=True, timeout=120, env=dict(os.environ, RUN_LOG=log))
-            self.assertEqual(p.returncode, 0, p.stderr)
-            with open(log) as f:
-                runs = f.read().split()
-            with open(out) as f:
-                rows = json.load(f)["rows"]
-            with open(md) as f:
-                markdown = f.read()
-        # Each round runs every build once, in the order they were built.
-        self.assertEqual(runs, ["7", "5", "6"] * 3)
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        d = self.dir.name
+        self.cxx, self.check = os.path.join(d, "fake++"), os.path.join(d, "check")
+        for path, text in ((self.cxx, FAKE_COMPILER), (self.check, FAKE_CHECK)):
+            with open(path, "w") as f:
+                f.write(text)
+            os.chmod(path, 0o755)
+        self.log = os.path.join(d, "runs.log")
+
+    def tearDown(self):
+        self.dir.cleanup()
+
+    def compare(self, flags, *more):
+        out, md = os.path.join(self.dir.name, "rows.json"), os.path.join(self.dir.name, "rows.md")
+        argv = [sys.executable, SCRIPT, "--cxx", self.cxx, "--runs", "3", "--check", self.check,
+                "--cpu", CPU, "--json", out, "--markdown", md] + list(more)
+        for f in flags:
+            argv += ["--flags", f]
+        p = subprocess.run(argv, capture_output=True, text=True, timeout=120,
+                           env=dict(os.environ, RUN_LOG=self.log, BUILDS="3"))
+        self.assertEqual(p.returncode, 0, p.stderr)
+        with open(out) as f:
+            doc = json.load(f)
+        with open(md) as f:
+            markdown = f.read()
+        return p, doc, markdown
+
+    def test_builds_run_in_turned_order_and_rows_sorted_by_time(self):
+        p, doc, markdown = self.compare(["-DT=7", "-DREFUSE", "-DT=5", "-DT=6 -DREJECT"], "--no-bench")
+        with open(self.log) as f:
+            runs = f.read().split()
+        rows = doc["rows"]
+        # Each round runs every build once, starting one build later each round.
+        self.assertEqual(runs, ["7", "5", "6", "5", "6", "7", "6", "7", "5"])
         self.assertEqual([r["flags"] for r in rows], ["-DT=5", "-DT=6 -DREJECT", "-DT=7", "-DREFUSE"])
         fast, rejected, slow, refused = rows
         self.assertEqual((fast["verdict"], fast["times"], fast["median"], fast["version"]),
@@ -266,11 +369,33 @@ class Pipeline(unittest.TestCase):
         self.assertEqual(refused["build"], "refused")
         self.assertIn(refused["reason"], first_error)
         self.assertNotIn("times", refused)
-        self.assertIn("| %s | 9.8.7 | -DT=6 -DREJECT | 6 (6-6) |  | rejected: VectorLanes, SumInMemory | built |" % cxx,
-                      markdown)
+        self.assertIn("| %s | 9.8.7 | -DT=6 -DREJECT |  |  |  | 6 (6-6) | rejected: VectorLanes, SumInMemory | built |"
+                      % self.cxx, markdown)
         # The table on standard output: a header, then the rows in that order.
-        table = [l for l in p.stdout.splitlines() if l.startswith(cxx)]
+        table = [l for l in p.stdout.splitlines() if l.startswith(self.cxx)]
         self.assertEqual([l.split()[2] for l in table], ["-DT=5", "-DT=6", "-DT=7", "-DREFUSE"])
+
+    def test_paired_rounds_rank_the_builds(self):
+        # The machine state changes the ratio by up to 10 % from round to
+        # round, for every build alike: paired, 1.20 is slower than 1.00 in
+        # every round and 1.001 no different from it; the printed times say
+        # nothing, and a round below the floor in cache is warned of.
+        _, doc, markdown = self.compare(["-DT=7 -DR=1.20", "-DT=5 -DR=1.001", "-DT=6 -DR=1.00 -DCACHE=0.97"])
+        rows = {r["flags"]: r for r in doc["rows"]}
+        self.assertEqual([r["flags"] for r in doc["rows"]], ["-DT=6 -DR=1.00 -DCACHE=0.97", "-DT=5 -DR=1.001",
+                                                            "-DT=7 -DR=1.20"])
+        fastest, same, slower = (rows[f] for f in ("-DT=6 -DR=1.00 -DCACHE=0.97", "-DT=5 -DR=1.001", "-DT=7 -DR=1.20"))
+        self.assertEqual(fastest["vs_fastest"], {"fastest": True})
+        self.assertTrue(same["vs_fastest"]["no_difference"])
+        self.assertFalse(slower["vs_fastest"]["no_difference"])
+        self.assertAlmostEqual(slower["vs_fastest"]["figure"]["median"], 1.2, delta=0.012)
+        self.assertEqual([len(r["rounds"]) for r in doc["rows"]], [3, 3, 3])
+        # Unpaired, the machine's 10 % would hide the difference.
+        self.assertGreater(slower["memory"]["ci_high"] / fastest["memory"]["ci_low"], 1.2)
+        self.assertEqual([(w["key"], w["build"]) for w in doc["warnings"] if w["key"] == "in_cache_below"],
+                         [("in_cache_below", "%s -DT=6 -DR=1.00 -DCACHE=0.97" % self.cxx)])
+        self.assertIn("| fastest |", markdown)
+        self.assertIn("| no difference (", markdown)
 
 
 class EndToEnd(unittest.TestCase):

@@ -1,0 +1,304 @@
+#!/usr/bin/env python3
+"""Tests of the bench scripts' shared parts (the median's interval, the
+warnings of a disturbed run, files written whole) and, for bench/summary,
+bench/plot and bench/compilers, one table each of bad inputs and outputs:
+each must end with its status and one line naming the cause, and leave the
+output file that was there as it was, with nothing half-written beside it."""
+
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+BENCH = os.path.join(ROOT, "bench")
+sys.path.insert(0, BENCH)
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import benchlib  # noqa: E402
+
+SUMMARY = os.path.join(BENCH, "summary")
+PLOT = os.path.join(BENCH, "plot")
+COMPILERS = os.path.join(BENCH, "compilers")
+GOOD = os.path.join(BENCH, "testdata", "summary_results.json")
+CONDITIONS = ["--date", "D", "--pinned-cpu", "3", "--compiler", "C", "--compiler-path", "P", "--build-type",
+              "Release", "--flags=-O3", "--commit", "abc", "--printed-ms", "10", "9", "11"]
+OLD = "what the last good run wrote\n"
+CPU = str(min(os.sched_getaffinity(0)))
+
+
+def have_matplotlib():
+    return subprocess.run(["/usr/bin/python3", "-c", "import matplotlib"], capture_output=True).returncode == 0 \
+        if os.path.exists("/usr/bin/python3") else False
+
+
+def small_tmpfs_works():
+    """A full disk is a tmpfs of a few pages in a mount namespace of our own,
+    where user namespaces let us have one; it vanishes with the process."""
+    if shutil.which("unshare") is None:
+        return False
+    with tempfile.TemporaryDirectory() as d:
+        return subprocess.run(["unshare", "-rm", "sh", "-c", 'mount -t tmpfs -o size=16k none "$1"', "sh", d],
+                              capture_output=True, timeout=30).returncode == 0
+
+
+FULL_DISK = small_tmpfs_works()
+
+
+class MedianInterval(unittest.TestCase):
+    def test_order_statistics_of_the_median(self):
+        cases = [
+            # (n, expected ranks of the interval (1-based), coverage)
+            (2, (1, 2), 0.5),
+            (5, (1, 5), 0.9375),   # no pair reaches 95 %: min and max, said with their coverage
+            (6, (1, 6), 0.96875),
+            (8, (1, 8), 0.9922),
+            (9, (2, 8), 0.9609),
+            (15, (4, 12), 0.9648),
+            (30, (10, 21), 0.9572),
+        ]
+        for n, (lo, hi), coverage in cases:
+            with self.subTest(n=n):
+                # Shuffled, so that sorting is part of what is tested.
+                values = [float((k * 7) % n) for k in range(n)]
+                got = benchlib.median_interval(values)
+                self.assertEqual(got[:2], (float(lo - 1), float(hi - 1)))
+                self.assertAlmostEqual(got[2], coverage, places=4)
+                self.assertGreaterEqual(got[2], 0.95 if n >= 6 else 0)
+
+    def test_median_of_even_and_odd_counts(self):
+        self.assertEqual(benchlib.median([3, 1, 2]), 2)
+        self.assertEqual(benchlib.median([4, 1, 3, 2]), 2.5)
+
+
+class Warnings(unittest.TestCase):
+    def test_what_makes_a_run_disturbed(self):
+        steady = [1.00, 1.01, 0.99, 1.02]
+        cases = [
+            ("quiet", steady, [1.0, 1.001], [0.5], 15, []),
+            ("floor spread 6 %", [1.00, 1.06, 1.01], [1.0], [0.5], 15, ["floor_spread"]),
+            ("floor spread 5 %: not above", [1.00, 1.05, 1.01], [1.0], [0.5], 15, []),
+            ("a round in cache below 0.99", steady, [1.0, 0.989], [0.5], 15, ["in_cache_below"]),
+            ("0.99 itself", steady, [0.99], [0.5], 15, []),
+            ("load above the others' share", steady, [1.0], [0.5, 14.5], 15, ["load_average"]),
+            ("load at the others' share", steady, [1.0], [14.0], 15, []),
+            ("load unknown", steady, [1.0], [None], 15, []),
+            ("all three", [1.0, 1.2], [0.9], [3.0], 2, ["floor_spread", "in_cache_below", "load_average"]),
+        ]
+        for what, floor, cache, loads, processors, keys in cases:
+            with self.subTest(what):
+                self.assertEqual([w[0] for w in benchlib.warnings(floor, cache, loads, processors)], keys)
+
+
+class WrittenWhole(unittest.TestCase):
+    def test_a_failed_write_leaves_the_old_file_and_no_other(self):
+        with tempfile.TemporaryDirectory() as d:
+            path = os.path.join(d, "out.json")
+            with open(path, "w") as f:
+                f.write(OLD)
+
+            def half(f):
+                f.write("{\"half\": ")
+                raise OSError(28, "No space left on device")
+            with self.assertRaises(benchlib.Failed) as e:
+                benchlib.write_whole(path, half)
+            self.assertIn("cannot write %s: No space left on device" % path, str(e.exception))
+            self.assertEqual(os.listdir(d), ["out.json"])
+            with open(path) as f:
+                self.assertEqual(f.read(), OLD)
+            benchlib.write_text(path, "new\n")
+            with open(path) as f:
+                self.assertEqual(f.read(), "new\n")
+            self.assertEqual(os.listdir(d), ["out.json"])
+
+    def test_the_page_keeps_the_other_section(self):
+        with tempfile.TemporaryDirectory() as d:
+            page = os.path.join(d, "latest.md")
+            benchlib.publish_section(page, "compilers", "compilers one")
+            benchlib.publish_section(page, "run", "run one")
+            benchlib.publish_section(page, "compilers", "compilers two")
+            with open(page) as f:
+                text = f.read()
+        self.assertIn("run one", text)
+        self.assertIn("compilers two", text)
+        self.assertNotIn("compilers one", text)
+        self.assertLess(text.index("run one"), text.index("compilers two"))
+
+
+def rounds_json(**change):
+    with open(GOOD) as f:
+        data = json.load(f)
+    data["benchmarks"][0].update(change)
+    return json.dumps(data)
+
+
+def sweep_json(**change):
+    rows = [{"name": "add_chain_floor", "run_name": "add_chain_floor", "run_type": "iteration", "per_element": 6e-10}]
+    for family in ("sum2_kernel", "four_sums"):
+        for size in (4096, 262144, 80000000):
+            rows.append({"name": "%s/bytes:%d" % (family, size), "run_name": "%s/bytes:%d" % (family, size),
+                         "run_type": "iteration", "per_element": 6.2e-10})
+    rows = [dict(r) for r in rows for _ in range(2)]
+    rows[0].update(change)
+    return json.dumps({"context": {}, "benchmarks": rows})
+
+
+class BadInputs(unittest.TestCase):
+    """Each case: a script, its input, where its output goes, and what it must
+    say. Every output already holds OLD, which must stay as it was."""
+
+    def run_case(self, argv, status, message, out_dir, out_name, namespace=None):
+        out = os.path.join(out_dir, out_name)
+        if namespace:
+            # Inside the namespace: the tmpfs over out_dir, the old output,
+            # then a filler taking the rest (a full disk) or the file system
+            # made read-only (unwritable even for root), the script, and
+            # what was left.
+            spoil = ('dd if=/dev/zero of="$1/.filler" bs=4096 2>/dev/null' if namespace == "full disk"
+                     else 'mount -o remount,ro "$1" || exit 99')
+            script = ('mount -t tmpfs -o size=64k none "$1" || exit 99; printf "%s" "$2" > "$1/$3"; '
+                      + spoil + '; shift 3; "$@"; s=$?; '
+                      'echo "@@status $s"; echo "@@files $(ls -A "$OUT_DIR" | grep -vx .filler | tr "\\n" " ")"; '
+                      'echo "@@old $(cat "$OUT_DIR/$OUT_NAME")"')
+            p = subprocess.run(["unshare", "-rm", "sh", "-c", script, "sh", out_dir, OLD, out_name] + argv,
+                               capture_output=True, text=True, timeout=120,
+                               env=dict(os.environ, OUT_DIR=out_dir, OUT_NAME=out_name))
+            tail = {l.split(" ", 1)[0]: l.split(" ", 1)[1] if " " in l else "" for l in p.stdout.splitlines()
+                    if l.startswith("@@")}
+            self.assertEqual(tail.get("@@status"), str(status), p.stdout + p.stderr)
+            self.assertEqual(tail.get("@@files", "").split(), [out_name])
+            self.assertEqual(tail.get("@@old"), OLD.strip())
+        else:
+            p = subprocess.run(argv, capture_output=True, text=True, timeout=120)
+            self.assertEqual(p.returncode, status, p.stdout + p.stderr)
+            if os.path.isdir(out_dir):
+                self.assertEqual(sorted(os.listdir(out_dir)), sorted([out_name, "in.json"]) if
+                                 os.path.exists(os.path.join(out_dir, "in.json")) else [out_name])
+                if os.path.isfile(out):
+                    with open(out) as f:
+                        self.assertEqual(f.read(), OLD)
+        lines = p.stderr.rstrip("\n").splitlines()
+        self.assertNotIn("Traceback", p.stderr)
+        self.assertTrue(lines, "no message")
+        self.assertRegex(lines[-1], message)
+
+    def table(self, prog, cases, build_argv):
+        for what, content, out_name, status, message, kind in cases:
+            with self.subTest(what):
+                # As root, an unwritable directory is a read-only mount.
+                namespace = kind if kind == "full disk" or (kind == "unwritable" and os.geteuid() == 0) else None
+                if namespace and not FULL_DISK:
+                    self.skipTest("no mount namespace for a small tmpfs here (unshare -rm and mount refused)")
+                with tempfile.TemporaryDirectory() as d:
+                    out_dir = os.path.join(d, "out")
+                    os.makedirs(out_dir)
+                    source = os.path.join(d, "in.json")
+                    if content is not None:
+                        with open(source, "w") as f:
+                            f.write(content)
+                    else:
+                        source = GOOD
+                    if out_name:
+                        with open(os.path.join(out_dir, out_name), "w") as f:
+                            f.write(OLD)
+                    target = {"missing dir": os.path.join(d, "none", "x" + os.path.splitext(out_name)[1]),
+                              "directory": out_dir}.get(kind, os.path.join(out_dir, out_name))
+                    if kind == "unwritable":
+                        os.chmod(out_dir, 0o555)
+                    try:
+                        self.run_case(build_argv(source, target), status, message.replace("FILE", source),
+                                      out_dir, out_name, namespace=namespace)
+                    finally:
+                        os.chmod(out_dir, 0o755)
+
+    def test_summary(self):
+        cases = [
+            # (what, input (None: a good one), output name, status, last line, kind)
+            ("corrupt", '{"benchmarks": [', "r.json", 2, r"^bench/summary: FILE: not valid JSON", ""),
+            ("empty", "", "r.json", 2, r"^bench/summary: FILE: empty, not JSON$", ""),
+            ("a list", "[1, 2]", "r.json", 2, r"FILE: not the benchmark's results: a JSON list, not an object$", ""),
+            ("unrelated JSON", '{"name": "x"}', "r.json", 2, r"FILE: not the benchmark's results: no list", ""),
+            ("NaN", rounds_json().replace("1.04,", "NaN,", 1), "r.json", 2, r"FILE: not valid JSON: NaN is not a number", ""),
+            ("a zero floor", rounds_json(floor=0), "r.json", 2, r"FILE: round 1 of paired_round: floor is 0, not a finite", ""),
+            ("a negative ratio", rounds_json(kernel_cache_ratio=-1.0), "r.json", 2, r"kernel_cache_ratio is -1\.0", ""),
+            ("a text for a number", rounds_json(floor="fast"), "r.json", 2, r"floor is 'fast'", ""),
+            ("a missing part", rounds_json(kernel_memory=None).replace('"kernel_memory": null,', ""), "r.json", 2,
+             r"FILE: round 1 of paired_round has no kernel_memory$", ""),
+            ("output in a missing directory", None, "r.json", 2, r"^bench/summary: --json .*/none/x\.json: no directory",
+             "missing dir"),
+            ("output a directory", None, "r.json", 2, r"--json .*/out is a directory; name a file$", "directory"),
+            ("unwritable output", None, "r.json", 2, r"the directory .* is not writable$", "unwritable"),
+            ("full disk", None, "r.json", 1, r"^bench/summary: cannot write .*/r\.json: No space left on device$",
+             "full disk"),
+        ]
+
+        self.table("summary", cases, lambda source, target: [sys.executable, SUMMARY, source, "--json", target]
+                   + CONDITIONS)
+        with self.subTest("no such input"):
+            p = subprocess.run([sys.executable, SUMMARY, "/nonexistent/no-such.json"] + CONDITIONS,
+                               capture_output=True, text=True, timeout=60)
+            self.assertEqual(p.returncode, 2)
+            self.assertEqual(p.stderr, "bench/summary: /nonexistent/no-such.json: cannot read: No such file or directory\n")
+        with self.subTest("bad usage"):
+            p = subprocess.run([sys.executable, SUMMARY, GOOD, "--printed-ms", "x"], capture_output=True, text=True,
+                               timeout=60)
+            self.assertEqual(p.returncode, 2)
+            self.assertRegex(p.stderr.splitlines()[-1], r"^bench/summary: argument --printed-ms: invalid int value")
+
+    @unittest.skipUnless(have_matplotlib(), "bench/plot needs Debian's python3-matplotlib, which is not installed")
+    def test_plot(self):
+        cases = [
+            ("corrupt", '{"benchmarks": [', "p.svg", 2, r"^bench/plot: FILE: not valid JSON", ""),
+            ("empty", "", "p.svg", 2, r"^bench/plot: FILE: empty, not JSON$", ""),
+            ("a list", "[]", "p.svg", 2, r"FILE: not the benchmark's results: no list of benchmarks$", ""),
+            ("NaN", sweep_json().replace("6e-10", "NaN", 1), "p.svg", 2, r"NaN is not a number", ""),
+            ("a zero cost", sweep_json(per_element=0), "p.svg", 2,
+             r"FILE: add_chain_floor: per_element is 0, not a finite positive number$", ""),
+            ("a working set of no bytes", sweep_json(run_name="sum2_kernel/bytes:0"), "p.svg", 2,
+             r"sum2_kernel/bytes:0: the working set is not a positive number of bytes$", ""),
+            ("a family missing", json.dumps({"benchmarks": json.loads(sweep_json())["benchmarks"][:2]}), "p.svg", 2,
+             r"FILE has no results for sum2_kernel, four_sums$", ""),
+            ("no extension", sweep_json(), "noext", 2, r"--out .*/noext: no extension; use \.svg or \.png or \.pdf$", ""),
+            ("an unknown extension", sweep_json(), "p.txt", 2, r"--out .*/p\.txt: unknown extension '\.txt'", ""),
+            ("output a directory", sweep_json(), "p.svg", 2, r"--out .*/out is a directory; name a file$", "directory"),
+            ("output in a missing directory", sweep_json(), "p.svg", 2, r"--out .*/none/x\.svg: no directory",
+             "missing dir"),
+            ("unwritable output", sweep_json(), "p.svg", 2, r"the directory .* is not writable$", "unwritable"),
+            ("full disk", sweep_json(), "p.svg", 1, r"^bench/plot: cannot write .*/p\.svg: No space left on device$",
+             "full disk"),
+        ]
+        self.table("plot", cases, lambda source, target: ["/usr/bin/python3", PLOT, "--from", source, "--out", target])
+        with self.subTest("a processor it may not use"):
+            with tempfile.TemporaryDirectory() as d:
+                p = subprocess.run(["/usr/bin/python3", PLOT, "--cpu", "99999", "--out", os.path.join(d, "p.svg")],
+                                   capture_output=True, text=True, timeout=60)
+            self.assertEqual(p.returncode, 2)
+            self.assertNotIn("Traceback", p.stderr)
+            self.assertRegex(p.stderr.splitlines()[-1], r"^bench/run: cannot run on processor '99999'")
+
+    def test_compilers(self):
+        import compilers_test
+        with tempfile.TemporaryDirectory() as tools:
+            cxx, check = os.path.join(tools, "fake++"), os.path.join(tools, "check")
+            for path, text in ((cxx, compilers_test.FAKE_COMPILER), (check, compilers_test.FAKE_CHECK)):
+                with open(path, "w") as f:
+                    f.write(text)
+                os.chmod(path, 0o755)
+            cases = [
+                ("json in a missing directory", None, "c.json", 2, r"^bench/compilers: --json .*/none/x\.json: no "
+                 "directory", "missing dir"),
+                ("json a directory", None, "c.json", 2, r"--json .*/out is a directory; name a file$", "directory"),
+                ("unwritable json", None, "c.json", 2, r"the directory .* is not writable$", "unwritable"),
+                ("full disk", None, "c.json", 1, r"^bench/compilers: cannot write .*/c\.json: No space left on device$",
+                 "full disk"),
+            ]
+            os.environ["RUN_LOG"] = os.devnull
+            self.table("compilers", cases, lambda source, target: [
+                sys.executable, COMPILERS, "--cxx", cxx, "--flags", "-DT=6", "--runs", "2", "--no-bench", "--check",
+                check, "--cpu", CPU, "--json", target])
+
+
+if __name__ == "__main__":
+    unittest.main()
