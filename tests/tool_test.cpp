@@ -1,3 +1,4 @@
+#include "scratch.h"
 #include "tool.h"
 #include "timed_region.h"
 #include "tool_test_paths.h"
@@ -129,9 +130,9 @@ class Scratch : public testing::Test {
     std::vector<std::string> made;
     void SetUp() override
     {
-        std::string t = testing::TempDir() + "tool_test.XXXXXX";
-        ASSERT_NE(mkdtemp(&t[0]), nullptr);
-        dir = t;
+        std::string error;
+        dir = scratch::make_dir("tool_test.", &error);
+        ASSERT_NE(dir, "") << error;
     }
     void TearDown() override
     {
@@ -143,7 +144,8 @@ class Scratch : public testing::Test {
     std::string file(const std::string &name, const std::string &bytes)
     {
         std::string p = dir + "/" + name;
-        std::ofstream(p, std::ios::binary) << bytes;
+        std::string error = scratch::write_file(p, bytes);
+        EXPECT_EQ(error, "");
         made.push_back(p);
         return p;
     }
@@ -189,7 +191,8 @@ TEST_P(BuildHere, GetsItsStatusAndLastLine)
         GTEST_SKIP() << "no such compiler here";
     if (b.path == PROGRAM && program_instrumented())
         GTEST_SKIP() << instrumented_code;
-    expect_outcome(run({b.path}), b.path, b.status, b.kind);
+    // The objdump configure found, which need not be the one on PATH.
+    expect_outcome(run({"--objdump", OBJDUMP, b.path}), b.path, b.status, b.kind);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BuildHere, testing::ValuesIn(builds),
