@@ -179,7 +179,14 @@ struct CommandRun {
 
 void PrintTo(const CommandRun &r, std::ostream *os) { *os << r.name; }
 
-Command shell(const char *script) { return command({"/bin/sh", "-c", script}); }
+// The utilities it calls come from the system's own directories, whatever
+// PATH the suite was started with.
+Command shell(const char *script)
+{
+    Command c = command({"/bin/sh", "-c", script});
+    c.env = {"PATH=/usr/bin:/bin"};
+    return c;
+}
 
 Command with(Command c, std::function<void(Command &)> f)
 {
@@ -196,7 +203,7 @@ const CommandRun runs[] = {
     {"InputNullByDefault", shell("cat; echo end"), 0, 0, "end\n", ""},
     {"InWorkingDirectory", with(shell("pwd"), [](Command &c) { c.dir = "/proc"; }), 0, 0, "/proc\n", ""},
     // A setting of the caller's is replaced, not given twice.
-    {"SettingReplaced", with(shell("echo \"$HOME\"; env | grep -c ^HOME="), [](Command &c) { c.env = {"HOME=/x"}; }),
+    {"SettingReplaced", with(shell("echo \"$HOME\"; env | grep -c ^HOME="), [](Command &c) { c.env.push_back("HOME=/x"); }),
      0, 0, "/x\n1\n", ""},
     {"OutputToAFile",
      with(shell("echo lost; echo kept >&2"), [](Command &c) { c.output = "/dev/null"; }), 0, 0, "", "kept\n"},
