@@ -55,8 +55,9 @@ bool program_instrumented()
     return instrumented;
 }
 
-// What a test has made: a scratch directory, and the objdump text of a
-// binary, written there.
+// What a case needs made first, in a scratch directory of its own.
+enum class Needs { Nothing, TextOfOptimized, Installed };
+
 struct Place {
     std::string dir;
     std::string text_of_optimized;
@@ -70,6 +71,7 @@ struct ToolRun {
     bool on_stderr;
     const char *last; // a regex for the last line of that stream
     bool judges_program = false;
+    Needs needs = Needs::Nothing;
 };
 
 void PrintTo(const ToolRun &r, std::ostream *os) { *os << r.name; }
@@ -103,14 +105,14 @@ const ToolRun tool_runs[] = {
          std::string bin = p.prefix + "/" + INSTALL_BINDIR;
          return command({bin + "/test_sum_check", "--objdump", OBJDUMP, bin + "/test_sum"});
      },
-     0, false, ": sound$", true},
+     0, false, ": sound$", true, Needs::Installed},
     {"StandardInput",
      [](const Place &p) {
          Command c = tool({"--disassembly", "-"});
          c.input = p.text_of_optimized;
          return c;
      },
-     0, false, "^test_sum_check: standard input: sound$"},
+     0, false, "^test_sum_check: standard input: sound$", false, Needs::TextOfOptimized},
     {"Unoptimized", [](const Place &) { return tool({UNOPTIMIZED}); }, 1, false,
      ": rejected: (.*, )?(SumInMemory|StoreInTimedRegion)(,|$)"},
     {"NotElf", [](const Place &) { return tool({"/etc/passwd"}); }, 2, true,
@@ -132,15 +134,19 @@ protected:
         std::string error;
         place.dir = scratch::make_dir("tool_process_test.", &error);
         ASSERT_NE(place.dir, "") << error;
-        std::string text = disassemble(OBJDUMP, OPTIMIZED, &error);
-        ASSERT_NE(text, "") << error;
-        place.text_of_optimized = place.dir + "/optimized.objdump.txt";
-        // A full disk is reported as such, not as the tool's "no text".
-        ASSERT_EQ(scratch::write_file(place.text_of_optimized, text), "");
-        place.prefix = place.dir + "/installed";
-        Finished installed = run_command(
-            command({CMAKE, "--install", BUILD_DIR, "--prefix", place.prefix, "--config", BUILD_CONFIG}));
-        ASSERT_TRUE(installed.error.empty() && installed.status == 0) << "cmake --install: " << installed;
+        if (GetParam().needs == Needs::TextOfOptimized) {
+            std::string text = disassemble(OBJDUMP, OPTIMIZED, &error);
+            ASSERT_NE(text, "") << error;
+            place.text_of_optimized = place.dir + "/optimized.objdump.txt";
+            // A full disk is reported as such, not as the tool's "no text".
+            ASSERT_EQ(scratch::write_file(place.text_of_optimized, text), "");
+        }
+        if (GetParam().needs == Needs::Installed) {
+            place.prefix = place.dir + "/installed";
+            Finished installed = run_command(
+                command({CMAKE, "--install", BUILD_DIR, "--prefix", place.prefix, "--config", BUILD_CONFIG}));
+            ASSERT_TRUE(installed.error.empty() && installed.status == 0) << "cmake --install: " << installed;
+        }
     }
     void TearDown() override { scratch::remove_tree(place.dir); }
 };
