@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+#include <grp.h>
+#include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -286,26 +289,79 @@ TEST(RunnerLimit, AHungCommandIsEndedWithWhatItStarted)
     EXPECT_TRUE(gone) << "the shell's child " << sleeper << " outlived the limit";
 }
 
-// Under a limit on this user's processes the start fails, the caller learns
-// why, and nothing else is signalled: a runner that answered with kill(-1, ...)
-// would end the process that runs this test too.
+// What the trial below found, as the exit status of its first child.
+enum Trial { Reported = 0, NotReported = 1, SentinelSignalled = 2, NoNamespace = 3, NoLimit = 4 };
+
+// The trial proper, as the first process of a PID namespace of its own: it
+// starts a sentinel, takes every further process away from itself and asks
+// the runner for one. A runner that answered with kill(-1, ...) would reach
+// the sentinel, and nothing outside the namespace.
+[[noreturn]] void limited_start(bool as_root)
+{
+    // Root is not held to RLIMIT_NPROC: the trial runs as nobody.
+    if (as_root && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+        _exit(NoLimit);
+    // The sentinel answers one question once the runner is done; stopped or
+    // killed, it answers none.
+    int ask[2], answer[2];
+    if (pipe(ask) != 0 || pipe(answer) != 0)
+        _exit(NoLimit);
+    pid_t sentinel = fork();
+    if (sentinel == 0) {
+        char c;
+        _exit(read(ask[0], &c, 1) == 1 && write(answer[1], &c, 1) == 1 ? 0 : 1);
+    }
+    if (sentinel < 0)
+        _exit(NoLimit);
+    close(answer[1]);
+    struct rlimit none = {0, 0};
+    Trial t = NoLimit;
+    if (setrlimit(RLIMIT_NPROC, &none) == 0) {
+        Finished f = run_command(command({"/bin/true"}));
+        t = f.error.find("ulimit -u") != std::string::npos && f.status == -1 ? Reported : NotReported;
+    }
+    char c = 'x';
+    struct pollfd p = {answer[0], POLLIN, 0};
+    if (write(ask[1], &c, 1) != 1 || poll(&p, 1, 5000) != 1 || read(answer[0], &c, 1) != 1)
+        t = SentinelSignalled;
+    int st = 0;
+    kill(sentinel, SIGKILL);
+    waitpid(sentinel, &st, 0);
+    _exit(t);
+}
+
+// Under a limit on the user's processes the start fails, the caller learns
+// why, and no other process is signalled.
 TEST(RunnerLimit, AForkRefusedByTheProcessLimitIsAnErrorOnly)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root is not held to RLIMIT_NPROC, so no fork is refused here";
+    bool as_root = geteuid() == 0;
     pid_t pid = fork();
     ASSERT_GE(pid, 0) << strerror(errno);
     if (pid == 0) {
-        struct rlimit none = {0, 0};
-        if (setrlimit(RLIMIT_NPROC, &none) != 0)
-            _exit(3);
-        Finished f = run_command(command({"/bin/true"}));
-        _exit(f.error.find("ulimit -u") != std::string::npos && f.status == -1 ? 0 : 1);
+        // An ordinary user gets a PID namespace through a user namespace.
+        if (unshare(CLONE_NEWPID | (as_root ? 0 : CLONE_NEWUSER)) != 0)
+            _exit(NoNamespace);
+        pid_t first = fork();
+        if (first == 0)
+            limited_start(as_root);
+        int st = 0;
+        if (first < 0 || waitpid(first, &st, 0) != first || !WIFEXITED(st))
+            _exit(NotReported);
+        _exit(WEXITSTATUS(st));
     }
     int st = 0;
     ASSERT_EQ(waitpid(pid, &st, 0), pid);
     ASSERT_TRUE(WIFEXITED(st)) << "ended by signal " << WTERMSIG(st);
-    EXPECT_EQ(WEXITSTATUS(st), 0) << "1: the refused start was not reported as one; 3: setrlimit failed";
+    switch (WEXITSTATUS(st)) {
+    case Reported: break;
+    case NotReported: ADD_FAILURE() << "the refused start was not reported as one"; break;
+    case SentinelSignalled: ADD_FAILURE() << "the runner signalled another process of the user"; break;
+    case NoNamespace:
+        GTEST_SKIP() << "no PID namespace here (unshare refused), so a runner at fault could reach this user's "
+                        "other processes: not tried";
+    case NoLimit: GTEST_SKIP() << "cannot run the trial as an ordinary user under RLIMIT_NPROC here";
+    default: ADD_FAILURE() << "exit status " << WEXITSTATUS(st);
+    }
 }
 
 } // namespace
