@@ -192,7 +192,15 @@ Finished run_command(const Command &c)
     // and nothing else.
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    // And every signal at its default, none blocked, however the caller was
+    // started: a CI service may leave SIGPIPE ignored, a shell some signals
+    // blocked, and the command would inherit both across exec.
+    sigset_t all, none;
+    sigfillset(&all);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attr, &all);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     posix_spawnattr_setpgroup(&attr, 0);
     std::vector<std::string> args = c.argv, env = environment_for(c.env);
     std::vector<char *> argv = pointers(args), envp = pointers(env);

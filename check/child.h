@@ -86,7 +86,8 @@ void kill_group(pid_t pid);
 // One run of a command, started without a shell and without CMake: a start
 // that fails (no such file, or a process limit that refuses the fork) is an
 // error returned here, and nothing but the command's own process group is
-// ever signalled.
+// ever signalled. The command leads a process group of its own, with every
+// signal at its default and none blocked.
 struct Command {
     std::vector<std::string> argv; // argv[0] is the program's path; no PATH lookup
     std::string dir;               // its working directory; "" for ours

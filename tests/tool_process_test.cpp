@@ -264,6 +264,27 @@ TEST_P(CannotStart, SaysWhatAndWhy)
 INSTANTIATE_TEST_SUITE_P(Cases, CannotStart, testing::ValuesIn(unstartables),
                          [](const testing::TestParamInfo<Unstartable> &i) { return std::string(i.param.name); });
 
+// However the caller's signals are set, the command starts with its own at
+// their defaults: an ignored SIGPIPE or a blocked SIGTERM would otherwise
+// reach it across exec, and a shell cannot undo an ignore it started with.
+TEST(RunnerSignals, TheCommandStartsWithDefaults)
+{
+    struct sigaction ignore = {}, old_pipe;
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigset_t term, old_mask;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    ASSERT_EQ(sigaction(SIGPIPE, &ignore, &old_pipe), 0);
+    ASSERT_EQ(sigprocmask(SIG_BLOCK, &term, &old_mask), 0);
+    Finished by_pipe = run_command(shell("kill -PIPE $$; echo survived"));
+    Finished by_term = run_command(shell("kill -TERM $$; echo survived"));
+    sigprocmask(SIG_SETMASK, &old_mask, nullptr);
+    sigaction(SIGPIPE, &old_pipe, nullptr);
+    EXPECT_EQ(by_pipe.signal, SIGPIPE) << by_pipe;
+    EXPECT_EQ(by_term.signal, SIGTERM) << by_term;
+}
+
 bool gone_or_zombie(pid_t pid)
 {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
