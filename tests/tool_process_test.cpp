@@ -311,7 +311,7 @@ TEST(RunnerLimit, AHungCommandIsEndedWithWhatItStarted)
 }
 
 // What the trial below found, as the exit status of its first child.
-enum Trial { Reported = 0, NotReported = 1, SentinelSignalled = 2, NoNamespace = 3, NoLimit = 4 };
+enum Trial { Reported = 0, NotReported = 1, SentinelSignalled = 2, NoNamespace = 3, NoLimit = 4, NoFork = 5 };
 
 // The trial proper, as the first process of a PID namespace of its own: it
 // starts a sentinel, takes every further process away from itself and asks
@@ -326,14 +326,14 @@ enum Trial { Reported = 0, NotReported = 1, SentinelSignalled = 2, NoNamespace =
     // killed, it answers none.
     int ask[2], answer[2];
     if (pipe(ask) != 0 || pipe(answer) != 0)
-        _exit(NoLimit);
+        _exit(NoFork);
     pid_t sentinel = fork();
     if (sentinel == 0) {
         char c;
         _exit(read(ask[0], &c, 1) == 1 && write(answer[1], &c, 1) == 1 ? 0 : 1);
     }
     if (sentinel < 0)
-        _exit(NoLimit);
+        _exit(NoFork);
     close(answer[1]);
     struct rlimit none = {0, 0};
     Trial t = NoLimit;
@@ -366,7 +366,9 @@ TEST(RunnerLimit, AForkRefusedByTheProcessLimitIsAnErrorOnly)
         if (first == 0)
             limited_start(as_root);
         int st = 0;
-        if (first < 0 || waitpid(first, &st, 0) != first || !WIFEXITED(st))
+        if (first < 0)
+            _exit(NoFork);
+        if (waitpid(first, &st, 0) != first || !WIFEXITED(st))
             _exit(NotReported);
         _exit(WEXITSTATUS(st));
     }
@@ -381,6 +383,10 @@ TEST(RunnerLimit, AForkRefusedByTheProcessLimitIsAnErrorOnly)
         GTEST_SKIP() << "no PID namespace here (unshare refused), so a runner at fault could reach this user's "
                         "other processes: not tried";
     case NoLimit: GTEST_SKIP() << "cannot run the trial as an ordinary user under RLIMIT_NPROC here";
+    case NoFork:
+        ADD_FAILURE() << "the trial could not start its own processes, before any limit of its own: "
+                         "a limit on this user's processes (ulimit -u) is already reached";
+        break;
     default: ADD_FAILURE() << "exit status " << WEXITSTATUS(st);
     }
 }
