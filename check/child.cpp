@@ -145,8 +145,10 @@ std::vector<std::string> environment_for(const std::vector<std::string> &extra)
     for (char **e = environ; *e; ++e) {
         std::string v = *e;
         bool replaced = false;
-        for (auto &x : extra)
-            replaced = replaced || v.compare(0, x.find('=') + 1, x, 0, x.find('=') + 1) == 0;
+        for (auto &x : extra) {
+            size_t name = x.find('=');
+            replaced = replaced || (name != std::string::npos && v.compare(0, name + 1, x, 0, name + 1) == 0);
+        }
         if (!replaced)
             env.push_back(v);
     }
