@@ -1,13 +1,17 @@
 #include "child.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+
+extern char **environ;
 
 long long now_ms()
 {
@@ -121,4 +125,128 @@ void kill_group(pid_t pid)
 {
     if (kill(-pid, SIGKILL) != 0)
         kill(pid, SIGKILL);
+}
+
+namespace {
+
+std::string joined(const std::vector<std::string> &argv)
+{
+    std::string s;
+    for (auto &a : argv)
+        s += (s.empty() ? "" : " ") + a;
+    return s;
+}
+
+// Ours, with each of the command's settings in place of a setting of the
+// same name.
+std::vector<std::string> environment_for(const std::vector<std::string> &extra)
+{
+    std::vector<std::string> env;
+    for (char **e = environ; *e; ++e) {
+        std::string v = *e;
+        bool replaced = false;
+        for (auto &x : extra) {
+            size_t name = x.find('=');
+            replaced = replaced || (name != std::string::npos && v.compare(0, name + 1, x, 0, name + 1) == 0);
+        }
+        if (!replaced)
+            env.push_back(v);
+    }
+    env.insert(env.end(), extra.begin(), extra.end());
+    return env;
+}
+
+std::vector<char *> pointers(std::vector<std::string> &strings)
+{
+    std::vector<char *> p;
+    for (auto &s : strings)
+        p.push_back(&s[0]);
+    p.push_back(nullptr);
+    return p;
+}
+
+} // namespace
+
+Finished run_command(const Command &c)
+{
+    Finished f;
+    if (c.argv.empty()) {
+        f.error = "no command to run";
+        return f;
+    }
+    const std::string shown = joined(c.argv);
+    Fd out_r, out_w, err_r, err_w;
+    if (!make_pipe(out_r, out_w) || !make_pipe(err_r, err_w)) {
+        f.error = std::string("cannot make a pipe for ") + shown + ": " + strerror(errno);
+        return f;
+    }
+    posix_spawn_file_actions_t acts;
+    posix_spawn_file_actions_init(&acts);
+    posix_spawn_file_actions_addopen(&acts, 0, c.input.empty() ? "/dev/null" : c.input.c_str(), O_RDONLY, 0);
+    if (c.output.empty())
+        posix_spawn_file_actions_adddup2(&acts, out_w.get(), 1);
+    else
+        posix_spawn_file_actions_addopen(&acts, 1, c.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&acts, err_w.get(), 2);
+    if (!c.dir.empty())
+        posix_spawn_file_actions_addchdir_np(&acts, c.dir.c_str());
+    // A group of its own, so that a time limit ends whatever it started too,
+    // and nothing else.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    // And every signal at its default, none blocked, however the caller was
+    // started: a CI service may leave SIGPIPE ignored, a shell some signals
+    // blocked, and the command would inherit both across exec.
+    sigset_t all, none;
+    sigfillset(&all);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attr, &all);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    posix_spawnattr_setpgroup(&attr, 0);
+    std::vector<std::string> args = c.argv, env = environment_for(c.env);
+    std::vector<char *> argv = pointers(args), envp = pointers(env);
+
+    DefaultChildSignal child_signal;
+    pid_t pid;
+    int rc = posix_spawn(&pid, c.argv[0].c_str(), &acts, &attr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&acts);
+    posix_spawnattr_destroy(&attr);
+    out_w.reset();
+    err_w.reset();
+    if (rc != 0) {
+        // The same answer whether the fork, a file action or the exec failed.
+        f.error = "cannot start " + shown + ": " + strerror(rc);
+        if (rc == EAGAIN)
+            f.error += " (a limit on this user's processes, ulimit -u, refuses another one)";
+        else if (!c.dir.empty() || !c.input.empty() || !c.output.empty())
+            f.error += " (in " + (c.dir.empty() ? std::string("this directory") : c.dir) + ", standard input " +
+                       (c.input.empty() ? std::string("/dev/null") : c.input) + ", standard output " +
+                       (c.output.empty() ? std::string("a pipe") : c.output) + ")";
+        return f;
+    }
+
+    long long deadline = now_ms() + c.timeout_ms;
+    int e = 0, st = 0;
+    Drained drained = drain({{&out_r, &f.out}, {&err_r, &f.err}}, deadline, &e);
+    Reaped reaped = Reaped::TimedOut;
+    if (drained == Drained::PollFailed)
+        f.error = "poll failed while reading from " + shown + ": " + strerror(e);
+    else if (drained == Drained::TimedOut || (reaped = reap(pid, deadline, &st, &e)) == Reaped::TimedOut)
+        f.error = shown + " did not finish within " + std::to_string(c.timeout_ms) + " ms";
+    else if (reaped == Reaped::Failed)
+        f.error = "waitpid failed for " + shown + ": " + strerror(e) + ", so its exit status is unknown";
+    if (reaped != Reaped::Exited) {
+        kill_group(pid);
+        if (reap(pid, now_ms() + 10000, &st, &e) != Reaped::Exited)
+            f.error += "; it could not be reaped after its process group was killed";
+        else
+            f.error += "; its process group was killed";
+        return f;
+    }
+    if (WIFEXITED(st))
+        f.status = WEXITSTATUS(st);
+    else
+        f.signal = WTERMSIG(st);
+    return f;
 }

@@ -82,3 +82,26 @@ Reaped reap(pid_t pid, long long deadline, int *status, int *err);
 // The child leads a process group of its own, so that whatever it started
 // goes with it.
 void kill_group(pid_t pid);
+
+// One run of a command, started without a shell and without CMake: a start
+// that fails (no such file, or a process limit that refuses the fork) is an
+// error returned here, and nothing but the command's own process group is
+// ever signalled. The command leads a process group of its own, with every
+// signal at its default and none blocked.
+struct Command {
+    std::vector<std::string> argv; // argv[0] is the program's path; no PATH lookup
+    std::string dir;               // its working directory; "" for ours
+    std::string input;             // the file on its standard input; "" for /dev/null
+    std::string output;            // the file its standard output goes to; "" to capture it
+    std::vector<std::string> env;  // NAME=value settings added to ours, or replacing ours
+    long long timeout_ms = 120000;
+};
+
+struct Finished {
+    std::string error; // why it did not run to its end; "" when it did
+    int status = -1;   // its exit status, or -1 when a signal ended it
+    int signal = 0;    // the signal that ended it
+    std::string out, err;
+};
+
+Finished run_command(const Command &c);

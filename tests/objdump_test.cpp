@@ -2,6 +2,7 @@
 // passes, what it returns, and that a failing tool is never taken for a
 // working one, whatever the calling process has done to its descriptors and
 // to SIGCHLD.
+#include "scratch.h"
 #include "timed_region.h"
 
 #include <gtest/gtest.h>
@@ -24,9 +25,9 @@ class Tool : public testing::Test {
 protected:
     void SetUp() override
     {
-        std::string tmpl = testing::TempDir() + "test_sum_objdump_XXXXXX";
-        ASSERT_NE(mkdtemp(&tmpl[0]), nullptr) << strerror(errno);
-        dir_ = tmpl;
+        std::string error;
+        dir_ = scratch::make_dir("test_sum_objdump_", &error);
+        ASSERT_NE(dir_, "") << error;
     }
     void TearDown() override
     {

@@ -6,6 +6,7 @@
 #include "program_test_paths.h"
 
 #include "child.h"
+#include "scratch.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -183,12 +184,12 @@ Outcome run_path(const char *path, const Launch &s, int timeout = timeout_ms)
         if (s.fake_clock)
             env_text.push_back(std::string("FAKE_CLOCK=") + s.fake_clock);
         // The stand-in creates the record when it loads: no file, no stand-in.
-        std::string tmpl = testing::TempDir() + "test_sum_calls_XXXXXX";
-        if (!mkdtemp(&tmpl[0])) {
-            ADD_FAILURE() << "cannot make a directory for the call record: " << strerror(errno);
+        std::string error;
+        calls_dir = scratch::make_dir("test_sum_calls_", &error);
+        if (calls_dir.empty()) {
+            ADD_FAILURE() << "for the call record: " << error;
             return r;
         }
-        calls_dir = tmpl;
         calls_path = calls_dir + "/calls";
         env_text.push_back("STAND_IN_CALLS=" + calls_path);
     } else if (const char *asan = getenv("ASAN_OPTIONS")) {

@@ -1,3 +1,4 @@
+#include "scratch.h"
 #include "tool.h"
 #include "timed_region.h"
 #include "tool_test_paths.h"
@@ -5,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -15,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,6 +45,19 @@ std::string slurp(std::FILE *f)
     return s;
 }
 
+// The tool's streams, in memory: tmpfile() would need a writable /tmp, which
+// TMPDIR does not move, and would fail there with a null stream.
+std::FILE *memory_file()
+{
+    int fd = memfd_create("tool_test", MFD_CLOEXEC);
+    std::FILE *f = fd >= 0 ? fdopen(fd, "w+") : nullptr;
+    if (!f) {
+        fprintf(stderr, "tool_test: cannot make a file in memory: %s\n", strerror(errno));
+        abort();
+    }
+    return f;
+}
+
 // The tool in-process, reading `in` as its standard input.
 Outcome run_on(std::vector<std::string> args, std::FILE *in)
 {
@@ -49,7 +66,7 @@ Outcome run_on(std::vector<std::string> args, std::FILE *in)
     for (auto &a : args)
         argv.push_back(&a[0]);
     argv.push_back(nullptr);
-    std::FILE *out = tmpfile(), *err = tmpfile();
+    std::FILE *out = memory_file(), *err = memory_file();
     Outcome o;
     o.status = run_check_tool((int)args.size(), argv.data(), in, out, err);
     o.out = slurp(out);
@@ -61,7 +78,7 @@ Outcome run_on(std::vector<std::string> args, std::FILE *in)
 
 Outcome run(std::vector<std::string> args, const std::string &input = "")
 {
-    std::FILE *in = tmpfile();
+    std::FILE *in = memory_file();
     fwrite(input.data(), 1, input.size(), in);
     rewind(in);
     Outcome o = run_on(args, in);
@@ -133,9 +150,9 @@ class Scratch : public testing::Test {
     std::vector<std::string> made;
     void SetUp() override
     {
-        std::string t = testing::TempDir() + "tool_test.XXXXXX";
-        ASSERT_NE(mkdtemp(&t[0]), nullptr);
-        dir = t;
+        std::string error;
+        dir = scratch::make_dir("tool_test.", &error);
+        ASSERT_NE(dir, "") << error;
     }
     void TearDown() override
     {
@@ -147,7 +164,8 @@ class Scratch : public testing::Test {
     std::string file(const std::string &name, const std::string &bytes)
     {
         std::string p = dir + "/" + name;
-        std::ofstream(p, std::ios::binary) << bytes;
+        std::string error = scratch::write_file(p, bytes);
+        EXPECT_EQ(error, "");
         made.push_back(p);
         return p;
     }
@@ -193,7 +211,8 @@ TEST_P(BuildHere, GetsItsStatusAndLastLine)
         GTEST_SKIP() << "no such compiler here";
     if (b.path == PROGRAM && program_instrumented())
         GTEST_SKIP() << instrumented_code;
-    expect_outcome(run({b.path}), b.path, b.status, b.kind);
+    // The objdump configure found, which need not be the one on PATH.
+    expect_outcome(run({"--objdump", OBJDUMP, b.path}), b.path, b.status, b.kind);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BuildHere, testing::ValuesIn(builds),
@@ -404,7 +423,7 @@ TEST_F(DisassemblyFile, FarLargerThanThisProgramsIsRefusedUnread)
 
 TEST(StandardInput, FarLargerThanThisProgramsIsRefused)
 {
-    std::FILE *in = tmpfile();
+    std::FILE *in = memory_file();
     // Sparse: the size is there, the bytes are not.
     ASSERT_EQ(ftruncate(fileno(in), 65l << 20), 0);
     Outcome o = run_on({"--disassembly", "-"}, in);

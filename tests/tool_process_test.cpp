@@ -1,0 +1,394 @@
+// test_sum_check as a user runs it, built and installed: its exit status and
+// the last line it writes, with standard input and a report that cannot be
+// written. Each run goes through the project's own runner, which turns a
+// failed start into a failed test and signals nothing but its own child.
+#include "child.h"
+#include "scratch.h"
+#include "timed_region.h"
+#include "tool_process_test_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <utility>
+#include <string>
+#include <vector>
+
+#include <grp.h>
+#include <poll.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// Found by argument lookup beside Finished, for the assertions' messages.
+static std::ostream &operator<<(std::ostream &os, const Finished &f)
+{
+    return os << "status " << f.status << ", signal " << f.signal << (f.error.empty() ? "" : ", " + f.error)
+              << "\n--- stdout:\n"
+              << f.out << "--- stderr:\n"
+              << f.err;
+}
+
+namespace {
+
+std::string last_line(std::string s)
+{
+    if (!s.empty() && s.back() == '\n')
+        s.pop_back();
+    size_t nl = s.rfind('\n');
+    return nl == std::string::npos ? s : s.substr(nl + 1);
+}
+
+std::string directory_of(const std::string &path) { return path.substr(0, path.rfind('/')); }
+
+// A build with a sanitizer is instrumented code, which the tool declines to
+// judge: the build's own program is then expected to get that answer.
+bool program_instrumented()
+{
+    static const bool instrumented = [] {
+        std::string error, text = disassemble(OBJDUMP, PROGRAM, &error);
+        EXPECT_NE(text, "") << error;
+        return is_instrumented(text);
+    }();
+    return instrumented;
+}
+
+// What a case needs made first, in a scratch directory of its own.
+enum class Needs { Nothing, TextOfOptimized, Installed };
+
+struct Place {
+    std::string dir;
+    std::string text_of_optimized;
+    std::string prefix; // where the build was installed
+};
+
+struct ToolRun {
+    const char *name;
+    std::function<Command(const Place &)> command;
+    int status;
+    bool on_stderr;
+    const char *last; // a regex for the last line of that stream
+    bool judges_program = false;
+    Needs needs = Needs::Nothing;
+};
+
+void PrintTo(const ToolRun &r, std::ostream *os) { *os << r.name; }
+
+Command command(std::vector<std::string> argv)
+{
+    Command c;
+    c.argv = std::move(argv);
+    return c;
+}
+
+Command tool(std::vector<std::string> args)
+{
+    // The objdump configure found, which need not be the one on PATH.
+    args.insert(args.begin(), {TOOL, "--objdump", OBJDUMP});
+    return command(args);
+}
+
+const ToolRun tool_runs[] = {
+    {"Program", [](const Place &) { return tool({PROGRAM}); }, 0, false, ": sound, witnessed: Result ", true},
+    // No binary named: ./test_sum, in the directory it is run from.
+    {"DefaultBinary",
+     [](const Place &) {
+         Command c = tool({});
+         c.dir = directory_of(PROGRAM);
+         return c;
+     },
+     0, false, "^test_sum_check: \\./test_sum: sound, witnessed: Result ", true},
+    {"Installed",
+     [](const Place &p) {
+         std::string bin = p.prefix + "/" + INSTALL_BINDIR;
+         return command({bin + "/test_sum_check", "--objdump", OBJDUMP, bin + "/test_sum"});
+     },
+     0, false, ": sound, witnessed: Result ", true, Needs::Installed},
+    {"StandardInput",
+     [](const Place &p) {
+         Command c = tool({"--disassembly", "-"});
+         c.input = p.text_of_optimized;
+         return c;
+     },
+     0, false, "^test_sum_check: standard input: sound, from the machine code; the run was not witnessed: judged from a disassembly$", false, Needs::TextOfOptimized},
+    {"Unoptimized", [](const Place &) { return tool({UNOPTIMIZED}); }, 1, false,
+     ": rejected: (.*, )?(SumInMemory|StoreInTimedRegion)(,|$)"},
+    {"NotElf", [](const Place &) { return tool({"/etc/passwd"}); }, 2, true,
+     "^test_sum_check: /etc/passwd: cannot judge: "},
+    {"UnwritableReport",
+     [](const Place &) {
+         Command c = tool({OPTIMIZED});
+         c.output = "/dev/full";
+         return c;
+     },
+     2, true, "cannot write the report"},
+};
+
+class ToolAsACommand : public testing::TestWithParam<ToolRun> {
+protected:
+    Place place;
+    void SetUp() override
+    {
+        std::string error;
+        place.dir = scratch::make_dir("tool_process_test.", &error);
+        ASSERT_NE(place.dir, "") << error;
+        if (GetParam().needs == Needs::TextOfOptimized) {
+            std::string text = disassemble(OBJDUMP, OPTIMIZED, &error);
+            ASSERT_NE(text, "") << error;
+            place.text_of_optimized = place.dir + "/optimized.objdump.txt";
+            // A full disk is reported as such, not as the tool's "no text".
+            ASSERT_EQ(scratch::write_file(place.text_of_optimized, text), "");
+        }
+        if (GetParam().needs == Needs::Installed) {
+            place.prefix = place.dir + "/installed";
+            Finished installed = run_command(
+                command({CMAKE, "--install", BUILD_DIR, "--prefix", place.prefix, "--config", BUILD_CONFIG}));
+            ASSERT_TRUE(installed.error.empty() && installed.status == 0) << "cmake --install: " << installed;
+        }
+    }
+    void TearDown() override { scratch::remove_tree(place.dir); }
+};
+
+TEST_P(ToolAsACommand, GetsItsStatusAndLastLine)
+{
+    const ToolRun &r = GetParam();
+    int status = r.status;
+    bool on_stderr = r.on_stderr;
+    std::string last = r.last;
+    if (r.judges_program && program_instrumented()) {
+        status = 2;
+        on_stderr = true;
+        last = "cannot judge: built with a sanitizer";
+    }
+    Finished f = run_command(r.command(place));
+    ASSERT_EQ(f.error, "") << f;
+    EXPECT_EQ(f.status, status) << f;
+    std::string line = last_line(on_stderr ? f.err : f.out);
+    EXPECT_TRUE(std::regex_search(line, std::regex(last))) << "the last line is \"" << line
+                                                             << "\", which does not match \"" << last << "\"\n"
+                                                             << f;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ToolAsACommand, testing::ValuesIn(tool_runs),
+                         [](const testing::TestParamInfo<ToolRun> &i) { return std::string(i.param.name); });
+
+// --- the runner itself ------------------------------------------------------
+
+struct CommandRun {
+    const char *name;
+    Command command;
+    int status, signal;
+    const char *out, *err;
+};
+
+void PrintTo(const CommandRun &r, std::ostream *os) { *os << r.name; }
+
+// The utilities it calls come from the system's own directories, whatever
+// PATH the suite was started with.
+Command shell(const char *script)
+{
+    Command c = command({"/bin/sh", "-c", script});
+    c.env = {"PATH=/usr/bin:/bin"};
+    return c;
+}
+
+Command with(Command c, std::function<void(Command &)> f)
+{
+    f(c);
+    return c;
+}
+
+const CommandRun runs[] = {
+    {"BothStreamsApart", shell("echo out; echo err >&2"), 0, 0, "out\n", "err\n"},
+    {"ExitStatus", shell("exit 3"), 3, 0, "", ""},
+    {"EndedBySignal", shell("kill -TERM $$"), -1, SIGTERM, "", ""},
+    {"InputFromAFile", with(shell("cat"), [](Command &c) { c.input = "/proc/sys/kernel/ostype"; }), 0, 0,
+     "Linux\n", ""},
+    {"InputNullByDefault", shell("cat; echo end"), 0, 0, "end\n", ""},
+    {"InWorkingDirectory", with(shell("pwd"), [](Command &c) { c.dir = "/proc"; }), 0, 0, "/proc\n", ""},
+    // A setting of the caller's is replaced, not given twice.
+    {"SettingReplaced", with(shell("echo \"$HOME\"; env | grep -c ^HOME="), [](Command &c) { c.env.push_back("HOME=/x"); }),
+     0, 0, "/x\n1\n", ""},
+    {"OutputToAFile",
+     with(shell("echo lost; echo kept >&2"), [](Command &c) { c.output = "/dev/null"; }), 0, 0, "", "kept\n"},
+};
+
+class Runner : public testing::TestWithParam<CommandRun> {};
+
+TEST_P(Runner, RunsTheCommandAsAsked)
+{
+    const CommandRun &r = GetParam();
+    Finished f = run_command(r.command);
+    ASSERT_EQ(f.error, "") << f;
+    EXPECT_EQ(f.status, r.status) << f;
+    EXPECT_EQ(f.signal, r.signal) << f;
+    EXPECT_EQ(f.out, r.out) << f;
+    EXPECT_EQ(f.err, r.err) << f;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Runner, testing::ValuesIn(runs),
+                         [](const testing::TestParamInfo<CommandRun> &i) { return std::string(i.param.name); });
+
+struct Unstartable {
+    const char *name;
+    Command command;
+    const char *named; // what the error must name
+};
+
+void PrintTo(const Unstartable &u, std::ostream *os) { *os << u.name; }
+
+const Unstartable unstartables[] = {
+    {"NoSuchProgram", command({"/nonexistent/tool"}), "/nonexistent/tool: No such file or directory"},
+    {"NotAProgram", command({"/etc/passwd"}), "/etc/passwd: Permission denied"},
+    {"NoSuchDirectory", with(shell("true"), [](Command &c) { c.dir = "/nonexistent/dir"; }), "/nonexistent/dir"},
+    {"NoSuchInput", with(shell("true"), [](Command &c) { c.input = "/nonexistent/in"; }), "/nonexistent/in"},
+    {"OutputInNoDirectory", with(shell("true"), [](Command &c) { c.output = "/nonexistent/out"; }),
+     "/nonexistent/out"},
+};
+
+class CannotStart : public testing::TestWithParam<Unstartable> {};
+
+TEST_P(CannotStart, SaysWhatAndWhy)
+{
+    Finished f = run_command(GetParam().command);
+    EXPECT_NE(f.error.find("cannot start "), std::string::npos) << f;
+    EXPECT_NE(f.error.find(GetParam().named), std::string::npos) << f;
+    EXPECT_EQ(f.status, -1) << f;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CannotStart, testing::ValuesIn(unstartables),
+                         [](const testing::TestParamInfo<Unstartable> &i) { return std::string(i.param.name); });
+
+// However the caller's signals are set, the command starts with its own at
+// their defaults: an ignored SIGPIPE or a blocked SIGTERM would otherwise
+// reach it across exec, and a shell cannot undo an ignore it started with.
+TEST(RunnerSignals, TheCommandStartsWithDefaults)
+{
+    struct sigaction ignore = {}, old_pipe;
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigset_t term, old_mask;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    ASSERT_EQ(sigaction(SIGPIPE, &ignore, &old_pipe), 0);
+    ASSERT_EQ(sigprocmask(SIG_BLOCK, &term, &old_mask), 0);
+    Finished by_pipe = run_command(shell("kill -PIPE $$; echo survived"));
+    Finished by_term = run_command(shell("kill -TERM $$; echo survived"));
+    sigprocmask(SIG_SETMASK, &old_mask, nullptr);
+    sigaction(SIGPIPE, &old_pipe, nullptr);
+    EXPECT_EQ(by_pipe.signal, SIGPIPE) << by_pipe;
+    EXPECT_EQ(by_term.signal, SIGTERM) << by_term;
+}
+
+bool gone_or_zombie(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(stat, text))
+        return true;
+    size_t close = text.rfind(')');
+    return close != std::string::npos && text.compare(close, 4, ") Z ") == 0;
+}
+
+TEST(RunnerLimit, AHungCommandIsEndedWithWhatItStarted)
+{
+    // The shell's child holds standard output open, as a hung tool's helper would.
+    Command c = shell("sleep 60 & echo $!; wait");
+    c.timeout_ms = 500;
+    Finished f = run_command(c);
+    EXPECT_NE(f.error.find("did not finish within 500 ms; its process group was killed"), std::string::npos) << f;
+    ASSERT_FALSE(f.out.empty()) << f;
+    pid_t sleeper = std::stoi(f.out);
+    bool gone = false;
+    for (int k = 0; k < 500 && !(gone = gone_or_zombie(sleeper)); ++k)
+        usleep(10000);
+    EXPECT_TRUE(gone) << "the shell's child " << sleeper << " outlived the limit";
+}
+
+// What the trial below found, as the exit status of its first child.
+enum Trial { Reported = 0, NotReported = 1, SentinelSignalled = 2, NoNamespace = 3, NoLimit = 4, NoFork = 5 };
+
+// The trial proper, as the first process of a PID namespace of its own: it
+// starts a sentinel, takes every further process away from itself and asks
+// the runner for one. A runner that answered with kill(-1, ...) would reach
+// the sentinel, and nothing outside the namespace.
+[[noreturn]] void limited_start(bool as_root)
+{
+    // Root is not held to RLIMIT_NPROC: the trial runs as nobody.
+    if (as_root && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+        _exit(NoLimit);
+    // The sentinel answers one question once the runner is done; stopped or
+    // killed, it answers none.
+    int ask[2], answer[2];
+    if (pipe(ask) != 0 || pipe(answer) != 0)
+        _exit(NoFork);
+    pid_t sentinel = fork();
+    if (sentinel == 0) {
+        char c;
+        _exit(read(ask[0], &c, 1) == 1 && write(answer[1], &c, 1) == 1 ? 0 : 1);
+    }
+    if (sentinel < 0)
+        _exit(NoFork);
+    close(answer[1]);
+    struct rlimit none = {0, 0};
+    Trial t = NoLimit;
+    if (setrlimit(RLIMIT_NPROC, &none) == 0) {
+        Finished f = run_command(command({"/bin/true"}));
+        t = f.error.find("ulimit -u") != std::string::npos && f.status == -1 ? Reported : NotReported;
+    }
+    char c = 'x';
+    struct pollfd p = {answer[0], POLLIN, 0};
+    if (write(ask[1], &c, 1) != 1 || poll(&p, 1, 5000) != 1 || read(answer[0], &c, 1) != 1)
+        t = SentinelSignalled;
+    int st = 0;
+    kill(sentinel, SIGKILL);
+    waitpid(sentinel, &st, 0);
+    _exit(t);
+}
+
+// Under a limit on the user's processes the start fails, the caller learns
+// why, and no other process is signalled.
+TEST(RunnerLimit, AForkRefusedByTheProcessLimitIsAnErrorOnly)
+{
+    bool as_root = geteuid() == 0;
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0) << strerror(errno);
+    if (pid == 0) {
+        // An ordinary user gets a PID namespace through a user namespace.
+        if (unshare(CLONE_NEWPID | (as_root ? 0 : CLONE_NEWUSER)) != 0)
+            _exit(NoNamespace);
+        pid_t first = fork();
+        if (first == 0)
+            limited_start(as_root);
+        int st = 0;
+        if (first < 0)
+            _exit(NoFork);
+        if (waitpid(first, &st, 0) != first || !WIFEXITED(st))
+            _exit(NotReported);
+        _exit(WEXITSTATUS(st));
+    }
+    int st = 0;
+    ASSERT_EQ(waitpid(pid, &st, 0), pid);
+    ASSERT_TRUE(WIFEXITED(st)) << "ended by signal " << WTERMSIG(st);
+    switch (WEXITSTATUS(st)) {
+    case Reported: break;
+    case NotReported: ADD_FAILURE() << "the refused start was not reported as one"; break;
+    case SentinelSignalled: ADD_FAILURE() << "the runner signalled another process of the user"; break;
+    case NoNamespace:
+        GTEST_SKIP() << "no PID namespace here (unshare refused), so a runner at fault could reach this user's "
+                        "other processes: not tried";
+    case NoLimit: GTEST_SKIP() << "cannot run the trial as an ordinary user under RLIMIT_NPROC here";
+    case NoFork:
+        ADD_FAILURE() << "the trial could not start its own processes, before any limit of its own: "
+                         "a limit on this user's processes (ulimit -u) is already reached";
+        break;
+    default: ADD_FAILURE() << "exit status " << WEXITSTATUS(st);
+    }
+}
+
+} // namespace
