@@ -31,6 +31,7 @@ Operand convert(const ZydisDecodedOperand &o)
     op.width = o.size;
     op.element_width = o.element_size;
     op.element_count = o.element_count;
+    op.element_type = o.element_type;
     switch (o.type) {
     case ZYDIS_OPERAND_TYPE_REGISTER:
         op.kind = Operand::Kind::Register;
@@ -79,13 +80,25 @@ Result<Insn> decode_one(const uint8_t *bytes, size_t available, uint64_t addr)
     insn.mnemonic = d.mnemonic;
     insn.category = d.meta.category;
     insn.operand_width = d.operand_width;
+    insn.encoding = d.encoding;
     insn.attributes = d.attributes;
     if (d.cpu_flags) {
         insn.flags_read = d.cpu_flags->tested;
         insn.flags_written = d.cpu_flags->modified | d.cpu_flags->set_0 | d.cpu_flags->set_1 | d.cpu_flags->undefined;
     }
-    for (unsigned k = 0; k < d.operand_count; ++k)
-        insn.operands.push_back(convert(ops[k]));
+    std::vector<Operand> hidden;
+    for (unsigned k = 0; k < d.operand_count; ++k) {
+        Operand op = convert(ops[k]);
+        if (op.visible && op.kind == Operand::Kind::Register && ZydisRegisterGetClass(op.reg) == ZYDIS_REGCLASS_MASK &&
+            d.encoding == ZYDIS_INSTRUCTION_ENCODING_EVEX && k == 1) {
+            insn.mask = op.reg;
+            op.visible = false;
+            hidden.push_back(op);
+        } else {
+            insn.operands.push_back(op);
+        }
+    }
+    insn.operands.insert(insn.operands.end(), hidden.begin(), hidden.end());
     for (unsigned k = 0; k < d.operand_count_visible; ++k) {
         if (ops[k].type == ZYDIS_OPERAND_TYPE_IMMEDIATE && ops[k].imm.is_relative) {
             ZyanU64 target;
@@ -203,6 +216,19 @@ uint8_t register_access(const Insn &insn, ZydisRegister full)
         }
     }
     return access;
+}
+
+unsigned lanes_of(const Operand &op)
+{
+    if (op.kind == Operand::Kind::Register) {
+        switch (ZydisRegisterGetClass(op.reg)) {
+        case ZYDIS_REGCLASS_XMM: return 2;
+        case ZYDIS_REGCLASS_YMM: return 4;
+        case ZYDIS_REGCLASS_ZMM: return 8;
+        default: return 1;
+        }
+    }
+    return op.width >= 128 ? op.width / 64 : 1;
 }
 
 } // namespace sumcheck

@@ -31,6 +31,7 @@ struct Operand {
     bool visible = false;  // written in the instruction's text
     uint16_t width = 0;    // bits
     uint16_t element_width = 0, element_count = 0;
+    ZydisElementType element_type = ZYDIS_ELEMENT_TYPE_INVALID;
     ZydisRegister reg = ZYDIS_REGISTER_NONE;
     struct {
         ZydisRegister segment = ZYDIS_REGISTER_NONE, base = ZYDIS_REGISTER_NONE, index = ZYDIS_REGISTER_NONE;
@@ -50,7 +51,11 @@ struct Insn {
     ZydisMnemonic mnemonic = ZYDIS_MNEMONIC_INVALID;
     ZydisInstructionCategory category = ZYDIS_CATEGORY_INVALID;
     uint8_t operand_width = 0;
+    ZydisInstructionEncoding encoding = ZYDIS_INSTRUCTION_ENCODING_LEGACY;
     std::vector<Operand> operands; // visible ones first, as Intel syntax orders them
+    // An EVEX write mask (k0: none). It is kept out of the visible operands,
+    // so that they read alike in every encoding, and listed after them.
+    ZydisRegister mask = ZYDIS_REGISTER_NONE;
     uint32_t flags_read = 0, flags_written = 0;
     bool relative = false; // a branch or call with a target of its own
     uint64_t target = 0;
@@ -101,6 +106,9 @@ ZydisRegister full_register(ZydisRegister r);
 // How an instruction accesses a register, through any operand at any width
 // (as address parts of a memory operand too): Access bits.
 uint8_t register_access(const Insn &insn, ZydisRegister full);
+// How many 64-bit lanes an operand holds: a vector register's whole size,
+// or what a memory operand covers (at least one).
+unsigned lanes_of(const Operand &op);
 // The RIP-relative address a memory operand refers to, given its instruction.
 bool rip_address(const Insn &insn, const Operand &op, uint64_t *address);
 
