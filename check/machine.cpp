@@ -12,9 +12,6 @@ namespace {
 // Far more than the default build needs (a few hundred), and few enough
 // to end within seconds when a loop cannot be run in one step.
 const uint64_t step_limit = 20000000;
-// An instruction that runs more often than this in the timed region runs
-// once per element or per few: it must be justified.
-const int64_t per_element_count = 64;
 
 bool is_gpr(ZydisRegister r)
 {
@@ -59,7 +56,11 @@ const char *role_name(Role r)
     return names[static_cast<int>(r)];
 }
 
-void Machine::problem(Problem p, const std::string &why) { out.problems.emplace(p, why); }
+void Machine::problem(Problem p, const std::string &why)
+{
+    if (!after || p == Problem::KernelOutsideTimedRegion)
+        out.problems.emplace(p, why);
+}
 
 bool Machine::fail(const std::string &why)
 {
@@ -390,7 +391,7 @@ void Machine::account(uint64_t pc, const Insn &i)
         }
         unjustified = memory_written ? Problem::StoreInTimedRegion
                       : gpr_written  ? Problem::IntegerWork
-                                     : Problem::OtherWorkInTimedRegion;
+                                     : kind_of(i);
     }
     st.role = role;
     if (role == Role::Unjustified && !st.unjustified) {

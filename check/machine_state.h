@@ -44,6 +44,7 @@ public:
     State s;
     Run out;
     bool timed = false, stopped = false;
+    bool after = false; // past the end reading: only kernel work there still counts
     std::string failure_;
     Role role = Role::None;
     Problem unjustified = Problem::OtherWorkInTimedRegion;
@@ -85,6 +86,7 @@ private:
     void arrive(uint64_t head);
     bool accelerate(const Iteration &a, const Iteration &b);
     void finish();
+    void after_the_end();
 
     struct PcStat {
         int64_t count = 0;
@@ -98,6 +100,7 @@ private:
     Iteration cur_;
     std::vector<Iteration> history_;
     std::map<uint64_t, Run::Loop> loops_;
+    std::map<uint64_t, int64_t> empty_iterations_; // timed iterations that loaded no element and added nothing
 };
 
 // The instruction semantics: false when the machine cannot follow it.
@@ -108,5 +111,7 @@ bool execute_control(Machine &m, const Insn &i, bool *handled);
 bool execute_generic(Machine &m, const Insn &i);
 // A conditional branch's outcome from the flags; false in *known when they do not tell.
 bool condition(ZydisMnemonic m, const Flags &f, bool *known);
+// The kind of work an instruction does on the data, by the elements it works on.
+Problem kind_of(const Insn &i);
 
 } // namespace sumcheck

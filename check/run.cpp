@@ -11,6 +11,10 @@ namespace sumcheck {
 
 namespace {
 
+// An instruction that runs more often than this in the timed region runs
+// once per element or per few: it must be justified.
+const int64_t per_element_count = 64;
+
 // Imports that make other work run while the clock runs.
 const char *const concurrent_imports[] = {"pthread_create", "setitimer", "timer_create", "signal", "sigaction",
                                           "alarm", "mcount", "__monstartup", "profil", "__cyg_profile_func_enter"};
@@ -170,6 +174,8 @@ void Machine::arrive(uint64_t head)
         cur_.chain_steps = out.chain_steps - cur_.chain_steps;
         cur_.elements_loaded = out.elements_loaded - cur_.elements_loaded;
         cur_.fills = fill_count - cur_.fills;
+        if (timed && cur_.elements_loaded == 0 && cur_.chain_steps == 0)
+            ++empty_iterations_[head];
         history_.push_back(std::move(cur_));
         if (history_.size() > 2)
             history_.erase(history_.begin());
@@ -225,6 +231,7 @@ bool Machine::accelerate(const Iteration &a, const Iteration &b)
         if (x.base != y.base || !y.known())
             return false;
         const int64_t dd = y.v - x.v;
+        m = std::min(m, room(y.v, dd));
         if (dd != 0 && (y.base != Int::Base::Number || (timed && a.memory[k].store)))
             return false;
         if (dd != 0 && (element_of(at(y, dd, 1).v) < 0) != (element_of(at(y, dd, m).v) < 0))
@@ -239,6 +246,8 @@ bool Machine::accelerate(const Iteration &a, const Iteration &b)
             fill_hi = std::max({fill_hi, last, b.memory[k].addr.v});
         }
     fill_count += b.fills * m;
+    if (timed && b.elements_loaded == 0 && b.chain_steps == 0)
+        empty_iterations_[head_] += m;
     out.chain_steps += b.chain_steps * m;
     out.elements_loaded += b.elements_loaded * m;
     shift(s, d1, m);
@@ -252,6 +261,33 @@ bool Machine::accelerate(const Iteration &a, const Iteration &b)
         loop.elements_per_iteration = b.elements_loaded;
     }
     return true;
+}
+
+// Past the end reading, only kernel work matters: a chain the program sums
+// after the end is as wrong as one outside the readings. What cannot be
+// followed there is no concern of the timed region.
+void Machine::after_the_end()
+{
+    const State at_end = s;
+    const Run before = out;
+    const std::string failed = failure_;
+    stopped = false;
+    after = true;
+    timed = false;
+    const int64_t steps = out.chain_steps;
+    clobber_for_call();
+    recording_ = false;
+    history_.clear();
+    for (int k = 0; k < 100000 && step(); ++k) {
+    }
+    const bool kernel_after = out.chain_steps > steps;
+    out = before;
+    if (kernel_after)
+        problem(Problem::KernelOutsideTimedRegion, "chain additions after the end reading");
+    failure_ = failed;
+    s = at_end;
+    after = false;
+    timed = true;
 }
 
 void Machine::finish()
@@ -278,8 +314,9 @@ void Machine::finish()
                 out.final_sum = std::max(out.final_sum, l.n);
     if (!start)
         problem(Problem::ClockReadings, "the start reading is not kept for the end");
-    for (const auto &st : stats_) {
-        if (st.second.count <= 64)
+    std::map<uint64_t, PcStat> ordered(stats_.begin(), stats_.end());
+    for (const auto &st : ordered) {
+        if (st.second.count <= per_element_count)
             continue;
         auto insn = p_.at(st.first);
         out.per_element.push_back({st.first, insn.ok() ? insn.value->text : "?", st.second.unjustified ? "unjustified" : role_name(st.second.role), st.second.count});
@@ -292,14 +329,15 @@ void Machine::finish()
     const bool chain_problem = out.problems.size() > (out.problems.count(Problem::ClockReadings) ? 1u : 0u);
     if (out.chain_steps > elements)
         problem(Problem::MoreThanOnePass, std::to_string(out.chain_steps) + " chain additions: more than one pass");
-    if (out.final_sum <= 0 && out.chain_steps == 0 && !chain_problem)
+    if (out.final_sum <= 0 && out.chain_steps == 0 && !chain_problem && !out.problems.count(Problem::KernelOutsideTimedRegion))
         problem(Problem::NoKernel, "no chain of additions between the readings");
     else if (out.final_sum != elements && !chain_problem)
         problem(Problem::WrongElementCount, "the sum holds " + std::to_string(std::max<int64_t>(out.final_sum, 0)) +
                                                 " doubled elements, not 10,000,000");
-    for (const auto &l : loops_)
-        if (l.second.elements_per_iteration == 0 && out.per_element.size())
-            problem(Problem::LoopThatIsNotTheKernel, "a loop that adds nothing into the sum");
+    for (const auto &e : empty_iterations_)
+        if (e.second > per_element_count)
+            problem(Problem::LoopThatIsNotTheKernel, "a loop that adds nothing into the sum runs " +
+                                                         std::to_string(e.second) + " times");
 }
 
 Result<Run> Machine::run()
@@ -318,12 +356,13 @@ Result<Run> Machine::run()
         problem(Problem::NotUnderstood, failure_);
         return success(out);
     }
-    if (!timed)
+    if (!timed) {
         problem(Problem::ClockReadings, "main never reads the C library's clock");
-    else if (stopped && out.problems.count(Problem::ClockReadings) == 0)
-        finish();
-    else if (stopped)
-        finish();
+        return success(out);
+    }
+    if (stopped && !out.problems.count(Problem::ClockReadings))
+        after_the_end();
+    finish();
     return success(out);
 }
 

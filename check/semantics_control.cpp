@@ -9,6 +9,10 @@ uint64_t mask_of(unsigned bits) { return bits >= 64 ? ~0ull : (1ull << bits) - 1
 
 void reading(Machine &m, const std::string &how)
 {
+    if (m.after) {
+        m.clobber_for_call();
+        return;
+    }
     if (m.timed) {
         m.stopped = true; // the end reading: the state as the call sees it
         return;
@@ -116,7 +120,8 @@ bool ret(Machine &m, const Insn &i)
         m.s.gpr[4].v += static_cast<int64_t>(i.op(0).imm);
     m.role = Role::Branch;
     if (!back.is_number()) {
-        m.problem(Problem::ClockReadings, "main returns before a second reading");
+        if (!m.after)
+            m.problem(Problem::ClockReadings, "main returns before a second reading");
         m.stopped = true;
         return true;
     }

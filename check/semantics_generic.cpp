@@ -31,7 +31,8 @@ bool is_vector(ZydisRegister r)
     return c == ZYDIS_REGCLASS_XMM || c == ZYDIS_REGCLASS_YMM || c == ZYDIS_REGCLASS_ZMM;
 }
 
-// What made from the data by this instruction is, by the data it works on.
+} // namespace
+
 Problem kind_of(const Insn &i)
 {
     for (const auto &op : i.operands) {
@@ -43,8 +44,6 @@ Problem kind_of(const Insn &i)
     }
     return Problem::OtherWorkInTimedRegion;
 }
-
-} // namespace
 
 bool execute_generic(Machine &m, const Insn &i)
 {

@@ -114,11 +114,18 @@ bool arithmetic(Machine &m, const Insn &i)
         set_flags(m, Flags::Op::Sub, Int::number(0), a, w);
         break;
     default:
-        m.note_fixed(a);
-        m.note_fixed(b);
-        r = zero_idiom(i) ? Int::number(0) : logic(i.mnemonic, a, b, w);
-        if (m.widened.count(i.addr) && !zero_idiom(i) && a.base != Int::Base::Stack)
+        if (zero_idiom(i)) {
+            r = Int::number(0);
+        } else if (i.mnemonic == ZYDIS_MNEMONIC_SHL && imm && w == 64) {
+            r = logic(i.mnemonic, a, b, w); // a multiple of a stride is a stride
+            walk_role(m, i, true);
+        } else if (m.widened.count(i.addr) && a.base != Int::Base::Stack) {
             r = Int::unknown(); // a loop's own integer work, forgotten so that the loop can be run in one step
+        } else {
+            m.note_fixed(a);
+            m.note_fixed(b);
+            r = logic(i.mnemonic, a, b, w);
+        }
         set_flags(m, Flags::Op::Logic, r, Int::number(0), w, true);
         if (i.mnemonic == ZYDIS_MNEMONIC_SHL || i.mnemonic == ZYDIS_MNEMONIC_SHR || i.mnemonic == ZYDIS_MNEMONIC_SAR ||
             !r.known())
@@ -164,6 +171,10 @@ bool load_address(Machine &m, const Insn &i)
 bool move(Machine &m, const Insn &i)
 {
     const Operand &src = i.op(1);
+    // A copy of an index or pointer, as the walk of an unrolled loop makes.
+    if (src.kind == Operand::Kind::Register && i.op(0).kind == Operand::Kind::Register && src.width == 64 &&
+        i.op(0).width == 64 && full_register(i.op(0).reg) != ZYDIS_REGISTER_RSP)
+        m.role = Role::Walk;
     Int v = m.read_int(i, src);
     bool sign = i.mnemonic == ZYDIS_MNEMONIC_MOVSX || i.mnemonic == ZYDIS_MNEMONIC_MOVSXD;
     if (src.width < i.op(0).width && v.is_number() && sign) {

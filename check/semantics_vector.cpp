@@ -45,7 +45,7 @@ Lane add(Op &o, const Lane &a, const Lane &b)
             o.chain = true;
             ++o.m.out.chain_steps;
             if (!o.m.timed)
-                o.m.problem(Problem::KernelOutsideTimedRegion, "chain additions before the start reading");
+                o.m.problem(Problem::KernelOutsideTimedRegion, "chain additions outside the timed region");
             return Lane::of(Kind::Sum, k + 1);
         }
         p = Problem::VectorLanes;
