@@ -279,6 +279,9 @@ Int Machine::read_int(const Insn &i, const Operand &op)
     case Operand::Kind::Immediate:
         return Int::number(static_cast<int64_t>(op.imm));
     case Operand::Kind::Memory: {
+        if (op.mem.segment == ZYDIS_REGISTER_FS && op.mem.base == ZYDIS_REGISTER_NONE &&
+            op.mem.index == ZYDIS_REGISTER_NONE && op.width == 64)
+            return Int::of(Int::Base::Thread, op.mem.disp);
         if (op.mem.segment == ZYDIS_REGISTER_FS || op.mem.segment == ZYDIS_REGISTER_GS)
             return Int::unknown();
         return load_int(address(i, op), op.width / 8);

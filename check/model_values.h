@@ -73,8 +73,9 @@ struct Lane {
 
 struct Int {
     // Import: v is a GOT slot's address; Bits: a double's bits moved into a
-    // general register, the double in `lane`.
-    enum class Base : uint8_t { Unknown, Number, Stack, Start, Import, Bits };
+    // general register, the double in `lane`; Thread: the word at %fs:v (the
+    // stack protector's canary), the same throughout the run.
+    enum class Base : uint8_t { Unknown, Number, Stack, Start, Import, Bits, Thread };
     Base base = Base::Unknown;
     int64_t v = 0; // the number, or the offset from the base
     Lane lane;

@@ -90,7 +90,7 @@ bool strides(State &a, State &b, std::vector<int64_t> *d)
         return false;
     for (size_t k = 0; k < ra.ints.size(); ++k) {
         const Int &x = *ra.ints[k], &y = *rb.ints[k];
-        if (x.base != y.base || (x.base == Int::Base::Import && x.v != y.v))
+        if (x.base != y.base || ((x.base == Int::Base::Import || x.base == Int::Base::Thread) && x.v != y.v))
             return false;
         d->push_back(x.known() ? static_cast<int64_t>(static_cast<uint64_t>(y.v) - static_cast<uint64_t>(x.v)) : 0);
     }

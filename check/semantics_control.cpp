@@ -140,7 +140,9 @@ bool condition(ZydisMnemonic mn, const Flags &f, bool *known)
     bool cf = false, of = false;
     switch (f.op) {
     case Flags::Op::Sub:
-        if (f.a.base != f.b.base || !(f.a.is_number() || f.a.base == Int::Base::Stack || f.a.base == Int::Base::Start))
+        if (f.a.base == Int::Base::Thread && f.b.base == Int::Base::Thread && f.a.v == f.b.v)
+            x = y = 0; // the canary compared with itself
+        else if (f.a.base != f.b.base || !(f.a.is_number() || f.a.base == Int::Base::Stack || f.a.base == Int::Base::Start))
             return false;
         r = (x - y) & mask;
         cf = x < y;

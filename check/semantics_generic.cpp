@@ -12,7 +12,7 @@ bool system_or_timing(const Insn &i)
     switch (i.category) {
     case ZYDIS_CATEGORY_SYSTEM: case ZYDIS_CATEGORY_SYSCALL: case ZYDIS_CATEGORY_SYSRET: case ZYDIS_CATEGORY_IO:
     case ZYDIS_CATEGORY_IOSTRINGOP: case ZYDIS_CATEGORY_INTERRUPT: case ZYDIS_CATEGORY_RDRAND:
-    case ZYDIS_CATEGORY_RDSEED: case ZYDIS_CATEGORY_X87_ALU: case ZYDIS_CATEGORY_SERIALIZE:
+    case ZYDIS_CATEGORY_RDSEED: case ZYDIS_CATEGORY_SERIALIZE:
         return true;
     default:
         break;

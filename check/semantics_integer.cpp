@@ -22,6 +22,8 @@ Int sub(Int a, Int b)
 {
     if (b.is_number() && offsettable(a))
         return {a.base, static_cast<int64_t>(static_cast<uint64_t>(a.v) - static_cast<uint64_t>(b.v))};
+    if (a.base == Int::Base::Thread && b.base == Int::Base::Thread)
+        return a.v == b.v ? Int::number(0) : Int::unknown();
     if (offsettable(a) && a.base == b.base)
         return Int::number(static_cast<int64_t>(static_cast<uint64_t>(a.v) - static_cast<uint64_t>(b.v)));
     return Int::unknown();

@@ -50,8 +50,7 @@ Lane add(Op &o, const Lane &a, const Lane &b)
         }
         p = Problem::VectorLanes;
     } else if (term.kind == Kind::Double) {
-        p = o.packed ? Problem::VectorLanes
-            : k == 0 ? Problem::SecondAccumulator
+        p = o.packed                        ? Problem::VectorLanes
             : term.n < k && k >= elements ? Problem::MoreThanOnePass
                                           : Problem::OutOfOrder;
     } else if (term.kind == Kind::Elem) {
