@@ -148,7 +148,9 @@ std::string read_imports(const uint8_t *b, const std::vector<Section> &sections,
         return "relocations '" + rela.name + "' are malformed";
     const Section &table = sections[rela.link];
     const Section *strings = strings_of(sections, table);
-    if (table.type != SHT_DYNSYM || !strings || table.entsize != sizeof(Elf64_Sym))
+    if (table.type != SHT_DYNSYM)
+        return ""; // a static build's own relocations: they import nothing
+    if (!strings || table.entsize != sizeof(Elf64_Sym))
         return "relocations '" + rela.name + "' name no dynamic symbols";
     for (uint64_t k = 0; k < rela.size / sizeof(Elf64_Rela); ++k) {
         auto r = load<Elf64_Rela>(b + rela.offset + k * sizeof(Elf64_Rela));

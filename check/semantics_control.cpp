@@ -142,6 +142,11 @@ bool condition(ZydisMnemonic mn, const Flags &f, bool *known)
     case Flags::Op::Sub:
         if (f.a.base == Int::Base::Thread && f.b.base == Int::Base::Thread && f.a.v == f.b.v)
             x = y = 0; // the canary compared with itself
+        else if ((f.a.base == Int::Base::Stack && f.b.base == Int::Base::Thread) ||
+                 (f.a.base == Int::Base::Thread && f.b.base == Int::Base::Stack))
+            // A split stack's limit: the stack pointer lies above it, since
+            // main and the kernel need no more than a fresh stack's first page.
+            x = f.a.base == Int::Base::Stack ? mask >> 1 : 1, y = f.a.base == Int::Base::Stack ? 1 : mask >> 1;
         else if (f.a.base != f.b.base || !(f.a.is_number() || f.a.base == Int::Base::Stack || f.a.base == Int::Base::Start))
             return false;
         r = (x - y) & mask;

@@ -159,7 +159,7 @@ bool move_scalar(Machine &m, const Insn &i)
     if (dst.kind == Operand::Kind::Memory) {
         Lanes v = m.read_lanes(i, i.op(1));
         v.resize(1);
-        if (m.timed && v[0].kind == Kind::Sum && dst.mem.base == ZYDIS_REGISTER_RSP) {
+        if (m.timed && v[0].kind == Kind::Sum && m.address(i, dst).base == Int::Base::Stack) {
             m.role = Role::Unjustified;
             m.unjustified = Problem::SumInMemory;
         }
@@ -189,6 +189,8 @@ bool move_scalar(Machine &m, const Insn &i)
         Lanes v = m.read_lanes(i, src);
         Lanes out{v[0], Lane::constant(0)};
         lanes_role(o, {v[0]}, src.kind == Operand::Kind::Memory, false);
+        if (chain_value(v[0]) && src.kind == Operand::Kind::Memory && m.address(i, src).base == Int::Base::Stack)
+            m.role = Role::Unjustified, m.unjustified = Problem::SumInMemory; // the sum reloaded from the stack
         return m.write_lanes(i, dst, out, vex(i));
     }
     Lanes a = m.read_lanes(i, i.op(n == 2 ? 0 : 1)), b = m.read_lanes(i, i.op(n - 1));
