@@ -11,7 +11,7 @@ namespace {
 
 // Far more than the default build needs (a few hundred), and few enough
 // to end within seconds when a loop cannot be run in one step.
-const uint64_t step_limit = 20000000;
+const uint64_t step_limit = 5000000;
 
 bool is_gpr(ZydisRegister r)
 {

@@ -99,6 +99,10 @@ private:
     bool recording_ = false;
     Iteration cur_;
     std::vector<Iteration> history_;
+    // A loop that does not repeat with constant strides is watched again
+    // only after more and more iterations, so that running it costs little
+    // more than its instructions.
+    int64_t skip_ = 0, misses_ = 0, work_at_arrival_ = 0;
     std::map<uint64_t, Run::Loop> loops_;
     std::map<uint64_t, int64_t> empty_iterations_; // timed iterations that loaded no element and added nothing
 };

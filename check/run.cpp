@@ -170,6 +170,15 @@ int64_t first_flip(const BranchRecord &a, const BranchRecord &b, int64_t limit)
 
 void Machine::arrive(uint64_t head)
 {
+    const int64_t work = out.elements_loaded + out.chain_steps;
+    if (head == head_ && skip_ > 0) {
+        --skip_;
+        if (timed && work == work_at_arrival_)
+            ++empty_iterations_[head];
+        work_at_arrival_ = work;
+        return;
+    }
+    work_at_arrival_ = work;
     if (recording_ && head == head_) {
         cur_.chain_steps = out.chain_steps - cur_.chain_steps;
         cur_.elements_loaded = out.elements_loaded - cur_.elements_loaded;
@@ -179,11 +188,21 @@ void Machine::arrive(uint64_t head)
         history_.push_back(std::move(cur_));
         if (history_.size() > 2)
             history_.erase(history_.begin());
-        if (history_.size() == 2 && accelerate(history_[0], history_[1]))
-            history_.clear();
+        if (history_.size() == 2) {
+            if (accelerate(history_[0], history_[1])) {
+                history_.clear();
+                misses_ = 0;
+            } else if (++misses_ > 2) {
+                skip_ = int64_t(1) << std::min<int64_t>(misses_, 16);
+                history_.clear();
+                recording_ = false;
+                return;
+            }
+        }
     } else {
         history_.clear();
         head_ = head;
+        misses_ = skip_ = 0;
     }
     recording_ = true;
     cur_ = Iteration{};
