@@ -165,8 +165,9 @@ TEST(ModelMachine, EveryRewriteHasABuildPerCompilerAndEachBuildItsKinds)
             std::string text((std::istreambuf_iterator<char>(in)), {});
             bool only_other = text.find("// only: ") != std::string::npos &&
                               text.find(std::string("// only: ") + *c + "\n") == std::string::npos;
-            if (!only_other)
+            if (!only_other) {
                 EXPECT_TRUE(built.count(std::string(*s) + " " + *c)) << *s << " has no build with " << *c;
+            }
         }
 }
 
