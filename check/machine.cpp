@@ -120,8 +120,8 @@ Int Machine::address(const Insn &i, const Operand &op)
     if (!base.known() || !index.known() || !index.is_number())
         return Int::unknown();
     int64_t scale = op.mem.index == ZYDIS_REGISTER_NONE ? 0 : op.mem.scale;
-    return {base.base, static_cast<int64_t>(static_cast<uint64_t>(base.v) + static_cast<uint64_t>(index.v * scale) +
-                                            static_cast<uint64_t>(op.mem.disp))};
+    return Int::of(base.base, static_cast<int64_t>(static_cast<uint64_t>(base.v) + static_cast<uint64_t>(index.v * scale) +
+                                            static_cast<uint64_t>(op.mem.disp)));
 }
 
 // Read-only bytes of the file at a link-time address, or nullptr.
@@ -151,7 +151,7 @@ Int Machine::load_int(Int addr, unsigned bytes)
     }
     if (addr.is_number()) {
         if (bytes == 8 && p_.elf().imports.count(static_cast<uint64_t>(addr.v)))
-            return {Int::Base::Import, addr.v};
+            return Int::of(Int::Base::Import, addr.v);
         if (const uint8_t *b = constant_bytes(p_.elf(), addr.v, bytes)) {
             uint64_t v = 0;
             std::memcpy(&v, b, bytes);
@@ -204,7 +204,12 @@ Lane Machine::load_lane(Int addr)
 
 void Machine::store(Int addr, unsigned bytes, const std::vector<Slot> &values)
 {
-    note_memory(addr, true);
+    // The array is what the program fills with doubles: stores of integers
+    // (a coverage counter, say) are not its elements.
+    bool doubles = !values.empty() && addr.is_number() && !timed;
+    for (const Slot &v : values)
+        doubles &= !v.is_int || v.i.base == Int::Base::Bits;
+    note_memory(addr, true, doubles);
     if (addr.base == Int::Base::Stack) {
         if (bytes % 8 || addr.v % 8) {
             s.stack[addr.v & ~7ll] = Slot{};
@@ -223,7 +228,7 @@ void Machine::store(Int addr, unsigned bytes, const std::vector<Slot> &values)
         s.stack.clear(); // it may have been anywhere
         return;
     }
-    if (bytes % 8 == 0) {
+    if (doubles && bytes % 8 == 0) {
         for (unsigned k = 0; k < bytes / 8; ++k) {
             int64_t a = addr.v + 8 * k;
             fill_lo = fill_count ? std::min(fill_lo, a) : a;
@@ -324,7 +329,7 @@ std::vector<Lane> Machine::read_lanes(const Insn &i, const Operand &op)
     if (op.kind == Operand::Kind::Memory && op.width >= 64) {
         Int a = address(i, op);
         for (unsigned k = 0; k < n; ++k)
-            lanes[k] = load_lane(a.known() ? Int{a.base, a.v + 8 * k} : a);
+            lanes[k] = load_lane(a.known() ? Int::of(a.base, a.v + 8 * k) : a);
     }
     return lanes;
 }

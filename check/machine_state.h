@@ -22,6 +22,7 @@ struct BranchRecord {
 struct MemoryRecord {
     Int addr;
     bool store;
+    bool fill = false; // a double stored before the first reading: an element of the array
 };
 
 // One iteration of a loop as it ran: its path and what it decided on.
@@ -77,7 +78,7 @@ public:
     void clobber_for_call();
     void note_fixed(Int v) { if (recording_) cur_.fixed.push_back(v); }
     void note_branch(ZydisMnemonic m, bool taken) { if (recording_) cur_.branches.push_back({m, s.flags, taken}); }
-    void note_memory(Int addr, bool store) { if (recording_) cur_.memory.push_back({addr, store}); }
+    void note_memory(Int addr, bool store, bool fill = false) { if (recording_) cur_.memory.push_back({addr, store, fill}); }
     int64_t element_of(int64_t addr) const; // -1 if not in the array
 
 private:

@@ -124,7 +124,7 @@ int64_t room(int64_t v, int64_t d)
     return n > INT64_MAX ? INT64_MAX : static_cast<int64_t>(n);
 }
 
-Int at(const Int &x, int64_t d, int64_t i) { return {x.base, static_cast<int64_t>(static_cast<uint64_t>(x.v) + static_cast<uint64_t>(d) * static_cast<uint64_t>(i))}; }
+Int at(const Int &x, int64_t d, int64_t i) { return Int::of(x.base, static_cast<int64_t>(static_cast<uint64_t>(x.v) + static_cast<uint64_t>(d) * static_cast<uint64_t>(i))); }
 
 // The first iteration i >= 0 in [0, limit) whose branch goes the other way,
 // or limit. Iteration i compares b.a + (i+1)*da with b.b + (i+1)*db; with no
@@ -259,7 +259,7 @@ bool Machine::accelerate(const Iteration &a, const Iteration &b)
     if (m <= 0 || m == std::numeric_limits<int64_t>::max() / 4)
         return false;
     for (size_t k = 0; k < b.memory.size(); ++k)
-        if (!timed && b.memory[k].store && b.memory[k].addr.is_number()) {
+        if (b.memory[k].fill) {
             const int64_t dd = b.memory[k].addr.v - a.memory[k].addr.v, last = at(b.memory[k].addr, dd, m).v;
             fill_lo = std::min({fill_lo, last, b.memory[k].addr.v});
             fill_hi = std::max({fill_hi, last, b.memory[k].addr.v});
@@ -368,7 +368,7 @@ Result<Run> Machine::run()
     s.pc = find_main(p_);
     if (!s.pc)
         return failure<Run>("no main: neither its symbol nor an entry point that names it");
-    s.gpr[4] = {Int::Base::Stack, 0};
+    s.gpr[4] = Int::of(Int::Base::Stack, 0);
     while (step()) {
     }
     if (!failure_.empty()) {

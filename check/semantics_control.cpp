@@ -18,7 +18,7 @@ void reading(Machine &m, const std::string &how)
         return;
     }
     m.clobber_for_call();
-    m.s.gpr[0] = {Int::Base::Start, 0};
+    m.s.gpr[0] = Int::of(Int::Base::Start, 0);
     m.timed = true;
     m.have_array = m.fill_count == elements && m.fill_hi - m.fill_lo == 8 * (elements - 1);
     m.array = m.fill_lo;

@@ -12,16 +12,16 @@ bool offsettable(Int a) { return a.base == Int::Base::Number || a.base == Int::B
 Int add(Int a, Int b)
 {
     if (a.is_number() && offsettable(b))
-        return {b.base, static_cast<int64_t>(static_cast<uint64_t>(a.v) + static_cast<uint64_t>(b.v))};
+        return Int::of(b.base, static_cast<int64_t>(static_cast<uint64_t>(a.v) + static_cast<uint64_t>(b.v)));
     if (b.is_number() && offsettable(a))
-        return {a.base, static_cast<int64_t>(static_cast<uint64_t>(a.v) + static_cast<uint64_t>(b.v))};
+        return Int::of(a.base, static_cast<int64_t>(static_cast<uint64_t>(a.v) + static_cast<uint64_t>(b.v)));
     return Int::unknown();
 }
 
 Int sub(Int a, Int b)
 {
     if (b.is_number() && offsettable(a))
-        return {a.base, static_cast<int64_t>(static_cast<uint64_t>(a.v) - static_cast<uint64_t>(b.v))};
+        return Int::of(a.base, static_cast<int64_t>(static_cast<uint64_t>(a.v) - static_cast<uint64_t>(b.v)));
     if (a.base == Int::Base::Thread && b.base == Int::Base::Thread)
         return a.v == b.v ? Int::number(0) : Int::unknown();
     if (offsettable(a) && a.base == b.base)
@@ -38,7 +38,7 @@ Int logic(ZydisMnemonic mn, Int a, Int b, unsigned width)
 {
     if (mn == ZYDIS_MNEMONIC_AND && a.base == Int::Base::Stack && b.is_number() && width == 64) {
         Int r = logic(mn, Int::number(stack_at_entry + a.v), b, width);
-        return {Int::Base::Stack, r.v - stack_at_entry};
+        return Int::of(Int::Base::Stack, r.v - stack_at_entry);
     }
     if (!a.is_number() || !b.is_number())
         return Int::unknown();

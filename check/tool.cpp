@@ -3,6 +3,7 @@
 #include "disassembly.h"
 #include "flow.h"
 #include "timed_region.h"
+#include "verdict.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -37,7 +38,7 @@ const char usage[] =
     "  BINARY              the build to judge (default: ./test_sum)\n"
     "  --disassembly FILE  judge the output of `objdump -d --no-show-raw-insn -w`\n"
     "                      brought from elsewhere; - reads standard input\n"
-    "  --objdump PATH      the disassembler to run (default: objdump on PATH)\n"
+    "  --objdump PATH      accepted, and not needed: a binary is judged from its bytes\n"
     "  --help              this text\n"
     "\n"
     "Exit status: 0 sound, 1 rejected, 2 cannot judge (with one line saying why).\n";
@@ -82,24 +83,6 @@ bool read_capped(std::FILE *f, unsigned long limit, std::string *text, std::stri
         return false;
     }
     return true;
-}
-
-// The disassembler by path, or found on PATH as a shell would, since the
-// library runs it without one.
-std::string find_program(const std::string &name)
-{
-    if (name.find('/') != std::string::npos)
-        return access(name.c_str(), X_OK) == 0 ? name : "";
-    const char *path = getenv("PATH");
-    std::istringstream dirs(path ? path : "/usr/bin:/bin");
-    std::string dir;
-    while (std::getline(dirs, dir, ':')) {
-        std::string p = (dir.empty() ? "." : dir) + "/" + name;
-        struct stat st;
-        if (stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(p.c_str(), X_OK) == 0)
-            return p;
-    }
-    return "";
 }
 
 // --- objdump text -----------------------------------------------------------
@@ -343,6 +326,7 @@ struct Run {
 };
 
 int judge(Run &run, std::string text, unsigned long entry);
+int judge_build(Run &run, const std::string &binary);
 
 } // namespace
 
@@ -489,18 +473,8 @@ int run_check_tool(int argc, char **argv, std::FILE *in, std::FILE *out, std::FI
     } else {
         if (!(why = elf_problem(binary, &entry)).empty())
             return run.cannot(why);
-        std::string tool = find_program(objdump);
-        if (tool.empty())
-            return run.cannot(objdump.find('/') == std::string::npos
-                                  ? "no " + objdump + " on PATH: install binutils, or name one with --objdump PATH"
-                                  : objdump + " is not an executable program");
-        // objdump would take a name starting with '-' for an option.
-        std::string path = binary[0] == '-' ? "./" + binary : binary;
-        text = disassemble(tool, path, &why);
-        if (text.empty())
-            return run.cannot(why.empty() ? tool + " printed nothing" : why);
-        if (text.size() > max_text)
-            return run.cannot("the disassembly is larger than " + std::to_string(max_text >> 20) + " MB: not this program");
+        // A build is judged from its own bytes; objdump is for text alone.
+        return judge_build(run, binary);
     }
 
     if (!(why = text_problem(text)).empty())
@@ -590,6 +564,46 @@ int judge(Run &run, std::string text, unsigned long entry)
     for (auto &p : v.problems)
         if (seen.insert(p.kind).second)
             kinds += (kinds.empty() ? "" : ", ") + std::string(problem_name(p.kind));
+    fprintf(out, "test_sum_check: %s: rejected: %s\n", run.name.c_str(), kinds.c_str());
+    return 1;
+}
+
+// Code built with a sanitizer calls its runtime everywhere: it is not the
+// program whose figure the check vouches for.
+bool instrumented(const sumcheck::Elf &elf)
+{
+    for (const auto &s : elf.symbols)
+        for (const char *prefix : {"__asan_", "__ubsan_", "__tsan_", "__msan_", "__hwasan_", "__sanitizer_cov"})
+            if (s.name.compare(0, strlen(prefix), prefix) == 0)
+                return true;
+    return false;
+}
+
+int judge_build(Run &run, const std::string &binary)
+{
+    auto elf = sumcheck::read_elf_file(binary);
+    if (!elf.ok())
+        return run.cannot(elf.error);
+    if (instrumented(elf.value))
+        return run.cannot("built with a sanitizer: instrumented code is not the program whose figure the check vouches for");
+    auto program = sumcheck::Program::from_elf(std::move(elf.value));
+    auto ran = program.ok() ? sumcheck::run_timed_region(program.value) : sumcheck::failure<sumcheck::Run>(program.error);
+    if (!ran.ok())
+        return run.cannot(ran.error);
+    sumcheck::Judgement j = sumcheck::judge(ran.value);
+    std::FILE *out = run.out;
+    fprintf(out, "test_sum_check: %s\n", run.name.c_str());
+    for (const auto &p : j.problems)
+        fprintf(out, "  problem: %s\n", p.c_str());
+    for (const auto &f : j.findings)
+        fprintf(out, "  %s: %s\n", j.sound() ? "proved" : "found", f.c_str());
+    if (j.sound()) {
+        fprintf(out, "test_sum_check: %s: sound\n", run.name.c_str());
+        return 0;
+    }
+    std::string kinds;
+    for (sumcheck::Problem p : j.kinds)
+        kinds += (kinds.empty() ? "" : ", ") + std::string(sumcheck::problem_name(p));
     fprintf(out, "test_sum_check: %s: rejected: %s\n", run.name.c_str(), kinds.c_str());
     return 1;
 }

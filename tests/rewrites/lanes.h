@@ -12,7 +12,8 @@ main:                                                                      \
     sub $16, %rsp;                                                         \
     lea array(%rip), %rax;                                                 \
     lea 80000000(%rax), %rdx;                                              \
-1:  movq $0, (%rax);                                                       \
+    pxor %xmm1, %xmm1;                                                     \
+1:  movsd %xmm1, (%rax);                                                   \
     add $8, %rax;                                                          \
     cmp %rdx, %rax;                                                        \
     jne 1b;                                                                \
