@@ -275,7 +275,6 @@ bool Machine::accelerate(const Iteration &a, const Iteration &b)
             stats_[pc].count += m;
         Run::Loop &loop = loops_[head_];
         loop.head = head_;
-        loop.iterations += m + 2;
         loop.length = b.pcs.size();
         loop.elements_per_iteration = b.elements_loaded;
     }
@@ -343,8 +342,10 @@ void Machine::finish()
             problem(st.second.kind, "runs per element, for nothing the sum needs: " + (insn.ok() ? insn.value->text : std::string("?")));
     }
     std::sort(out.per_element.begin(), out.per_element.end(), [](const Run::PerElement &x, const Run::PerElement &y) { return x.addr < y.addr; });
-    for (const auto &l : loops_)
+    for (auto &l : loops_) {
+        l.second.iterations = stats_[l.first].count; // every run of its first instruction
         out.loops.push_back(l.second);
+    }
     const bool chain_problem = out.problems.size() > (out.problems.count(Problem::ClockReadings) ? 1u : 0u);
     if (out.chain_steps > elements)
         problem(Problem::MoreThanOnePass, std::to_string(out.chain_steps) + " chain additions: more than one pass");
