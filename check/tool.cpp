@@ -568,23 +568,12 @@ int judge(Run &run, std::string text, unsigned long entry)
     return 1;
 }
 
-// Code built with a sanitizer calls its runtime everywhere: it is not the
-// program whose figure the check vouches for.
-bool instrumented(const sumcheck::Elf &elf)
-{
-    for (const auto &s : elf.symbols)
-        for (const char *prefix : {"__asan_", "__ubsan_", "__tsan_", "__msan_", "__hwasan_", "__sanitizer_cov"})
-            if (s.name.compare(0, strlen(prefix), prefix) == 0)
-                return true;
-    return false;
-}
-
 int judge_build(Run &run, const std::string &binary)
 {
     auto elf = sumcheck::read_elf_file(binary);
     if (!elf.ok())
         return run.cannot(elf.error);
-    if (instrumented(elf.value))
+    if (sumcheck::instrumented(elf.value))
         return run.cannot("built with a sanitizer: instrumented code is not the program whose figure the check vouches for");
     auto program = sumcheck::Program::from_elf(std::move(elf.value));
     auto ran = program.ok() ? sumcheck::run_timed_region(program.value) : sumcheck::failure<sumcheck::Run>(program.error);

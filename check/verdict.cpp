@@ -1,6 +1,7 @@
 #include "verdict.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace sumcheck {
 
@@ -40,6 +41,15 @@ Judgement judge(const Run &run)
     }
     describe(run, &j.findings);
     return j;
+}
+
+bool instrumented(const Elf &elf)
+{
+    for (const auto &s : elf.symbols)
+        for (const char *prefix : {"__asan_", "__ubsan_", "__tsan_", "__msan_", "__hwasan_", "__sanitizer_cov"})
+            if (s.name.compare(0, std::strlen(prefix), prefix) == 0)
+                return true;
+    return false;
 }
 
 std::string Judgement::report() const

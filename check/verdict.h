@@ -19,6 +19,9 @@ struct Judgement {
 };
 
 Judgement judge(const Run &run);
+// Code built with a sanitizer calls its runtime everywhere: it is not the
+// program whose figure the check vouches for.
+bool instrumented(const Elf &elf);
 // Reads, decodes and runs a build; an error when it cannot be read as one.
 Result<Judgement> judge_file(const std::string &path);
 Result<Judgement> judge_bytes(const uint8_t *bytes, size_t size);

@@ -61,6 +61,10 @@ bool parse_kinds(const std::string &text, Kinds *out)
 
 TEST(ModelMachine, TheDefaultBuildIsOneOrderedChainOverEveryElement)
 {
+    auto elf = read_elf_file(TEST_SUM_EXE);
+    ASSERT_TRUE(elf.ok()) << elf.error;
+    if (instrumented(elf.value))
+        GTEST_SKIP() << "built with a sanitizer: not the program the check judges";
     auto j = judge_file(TEST_SUM_EXE);
     ASSERT_TRUE(j.ok()) << j.error;
     EXPECT_TRUE(j.value.sound()) << j.value.report();
