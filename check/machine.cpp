@@ -3,6 +3,7 @@
 #include <elf.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace sumcheck {
@@ -64,8 +65,14 @@ void Machine::problem(Problem p, const std::string &why)
 
 bool Machine::fail(const std::string &why)
 {
-    if (failure_.empty())
+    if (failure_.empty()) {
         failure_ = why;
+        if (current && why.find(current->text) == std::string::npos) {
+            char at[32];
+            std::snprintf(at, sizeof at, " (at %#llx: ", static_cast<unsigned long long>(current->addr));
+            failure_ += at + current->text + ")";
+        }
+    }
     return false;
 }
 
@@ -370,6 +377,7 @@ bool Machine::step()
     if (!r.ok())
         return fail(r.error);
     const Insn &i = *r.value;
+    current = &i;
     const uint64_t pc = s.pc;
     const bool was_timed = timed;
     s.pc = i.next();

@@ -32,6 +32,9 @@ struct Iteration {
     std::vector<Int> fixed; // inputs of non-affine integer operations
     std::vector<BranchRecord> branches;
     std::vector<MemoryRecord> memory;
+    // Inputs of an `or` that adds: each must keep its low bits clear, so its
+    // stride must be a multiple of the modulus.
+    std::vector<std::pair<Int, uint64_t>> aligned;
     int64_t chain_steps = 0, elements_loaded = 0, fills = 0;
 };
 
@@ -48,6 +51,7 @@ public:
     bool after = false; // past the end reading: only kernel work there still counts
     std::string failure_;
     Role role = Role::None;
+    const Insn *current = nullptr; // the instruction being run, for messages
     Problem unjustified = Problem::OtherWorkInTimedRegion;
     bool backward = false; // the instruction just run jumped back
     // Set once a loop's iterations differ only by integer work that is not a
@@ -78,6 +82,7 @@ public:
     void clobber_for_call();
     void note_fixed(Int v) { if (recording_) cur_.fixed.push_back(v); }
     void note_branch(ZydisMnemonic m, bool taken) { if (recording_) cur_.branches.push_back({m, s.flags, taken}); }
+    void note_aligned(Int v, uint64_t modulus) { if (recording_) cur_.aligned.push_back({v, modulus}); }
     void note_memory(Int addr, bool store, bool fill = false) { if (recording_) cur_.memory.push_back({addr, store, fill}); }
     int64_t element_of(int64_t addr) const; // -1 if not in the array
 
@@ -92,6 +97,7 @@ private:
     struct PcStat {
         int64_t count = 0;
         Role role = Role::None;
+    const Insn *current = nullptr; // the instruction being run, for messages
         Problem kind = Problem::OtherWorkInTimedRegion;
         bool unjustified = false;
     };

@@ -225,6 +225,13 @@ bool Machine::accelerate(const Iteration &a, const Iteration &b)
         a.memory.size() != b.memory.size() || a.chain_steps != b.chain_steps ||
         a.elements_loaded != b.elements_loaded || a.fills != b.fills)
         return false;
+    if (a.aligned.size() != b.aligned.size())
+        return false;
+    for (size_t k = 0; k < a.aligned.size(); ++k) {
+        const Int &x = a.aligned[k].first, &y = b.aligned[k].first;
+        if (x.base != y.base || static_cast<uint64_t>(y.v - x.v) % b.aligned[k].second != 0)
+            return false;
+    }
     State sa = a.start, sb = b.start, now = s;
     std::vector<int64_t> d1, d2;
     if (!strides(sa, sb, &d1) || !strides(sb, now, &d2) || d1 != d2)

@@ -118,6 +118,15 @@ bool arithmetic(Machine &m, const Insn &i)
     default:
         if (zero_idiom(i)) {
             r = Int::number(0);
+        } else if (i.mnemonic == ZYDIS_MNEMONIC_OR && imm && w == 64 && a.is_number() && b.v > 0 &&
+                   (static_cast<uint64_t>(a.v) & static_cast<uint64_t>(b.v)) == 0) {
+            // An or into clear low bits adds: an offset into an aligned block.
+            uint64_t modulus = 1;
+            while (modulus <= static_cast<uint64_t>(b.v))
+                modulus <<= 1;
+            m.note_aligned(a, modulus);
+            r = add(a, b);
+            walk_role(m, i, true);
         } else if (i.mnemonic == ZYDIS_MNEMONIC_SHL && imm && w == 64) {
             r = logic(i.mnemonic, a, b, w); // a multiple of a stride is a stride
             walk_role(m, i, true);
@@ -136,6 +145,16 @@ bool arithmetic(Machine &m, const Insn &i)
     }
     if (w < 64)
         m.note_fixed(r); // 32-bit results wrap on their own: not a stride
+    return m.write_int(i, i.op(0), r);
+}
+
+// not: no flags, and -a - 1, a stride reversed.
+bool complement(Machine &m, const Insn &i)
+{
+    Int a = m.read_int(i, i.op(0));
+    Int r = a.is_number() ? Int::number(static_cast<int64_t>(~static_cast<uint64_t>(a.v))) : Int::unknown();
+    if (i.op(0).width < 64)
+        m.note_fixed(r);
     return m.write_int(i, i.op(0), r);
 }
 
@@ -163,7 +182,8 @@ bool load_address(Machine &m, const Insn &i)
     Int r = m.address(i, mem);
     if (i.op(0).width < 64)
         m.note_fixed(r);
-    if (!is_rsp(i.op(0)) && mem.mem.index == ZYDIS_REGISTER_NONE && mem.mem.base != ZYDIS_REGISTER_RIP)
+    // An address computed from the index or pointer: the walk, however scaled.
+    if (!is_rsp(i.op(0)) && mem.mem.base != ZYDIS_REGISTER_RIP)
         m.role = Role::Walk;
     else if (is_rsp(i.op(0)))
         m.role = Role::Unjustified, m.unjustified = Problem::OtherWorkInTimedRegion;
@@ -229,6 +249,10 @@ bool execute_integer(Machine &m, const Insn &i, bool *handled)
     case ZYDIS_MNEMONIC_NEG:
         if (gpr_dest && i.visible_count() == 1)
             return arithmetic(m, i);
+        break;
+    case ZYDIS_MNEMONIC_NOT:
+        if (gpr_dest && i.visible_count() == 1)
+            return complement(m, i);
         break;
     default:
         break;
