@@ -64,6 +64,7 @@ struct Run {
     };
     std::vector<PerElement> per_element; // what ran in those loops, and why it may
     uint64_t steps = 0;                  // instructions the machine executed itself
+    bool started = false;                // the first reading was reached
 };
 
 Result<Run> run_timed_region(const Program &program);

@@ -379,6 +379,7 @@ Result<Run> Machine::run()
     s.gpr[4] = Int::of(Int::Base::Stack, 0);
     while (step()) {
     }
+    out.started = timed || after;
     if (!failure_.empty()) {
         problem(Problem::NotUnderstood, failure_);
         return success(out);

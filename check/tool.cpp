@@ -579,6 +579,14 @@ int judge_build(Run &run, const std::string &binary)
     auto ran = program.ok() ? sumcheck::run_timed_region(program.value) : sumcheck::failure<sumcheck::Run>(program.error);
     if (!ran.ok())
         return run.cannot(ran.error);
+    // A program whose main never reaches a clock() reading has no timed
+    // region to be wrong about: it is not a build of test_sum.
+    if (!ran.value.started) {
+        auto why = ran.value.problems.find(sumcheck::Problem::NotUnderstood);
+        return run.cannot(why != ran.value.problems.end()
+                              ? "main cannot be followed to a clock() reading: " + why->second
+                              : "main never calls clock(): not a build of test_sum");
+    }
     sumcheck::Judgement j = sumcheck::judge(ran.value);
     std::FILE *out = run.out;
     fprintf(out, "test_sum_check: %s\n", run.name.c_str());
