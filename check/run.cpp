@@ -354,6 +354,11 @@ void Machine::finish()
         out.loops.push_back(l.second);
     }
     const bool chain_problem = out.problems.size() > (out.problems.count(Problem::ClockReadings) ? 1u : 0u);
+    // Loads beyond one per element, in a build otherwise sound: work the
+    // sum never uses (where another problem shows, they are part of it).
+    if (out.problems.empty() && out.elements_loaded > elements)
+        problem(Problem::OtherWorkInTimedRegion, std::to_string(out.elements_loaded) +
+                                                     " elements loaded for 10,000,000 in the sum: loads it never uses");
     if (out.chain_steps > elements)
         problem(Problem::MoreThanOnePass, std::to_string(out.chain_steps) + " chain additions: more than one pass");
     if (out.final_sum <= 0 && out.chain_steps == 0 && !chain_problem && !out.problems.count(Problem::KernelOutsideTimedRegion))
