@@ -3,6 +3,7 @@
 #include "disassembly.h"
 #include "flow.h"
 #include "timed_region.h"
+#include "verdict.h"
 #include "witness.h"
 
 #include <cerrno>
@@ -45,7 +46,7 @@ const char usage[] =
     "  BINARY              the build to judge (default: ./test_sum)\n"
     "  --disassembly FILE  judge the output of `objdump -d --no-show-raw-insn -w`\n"
     "                      brought from elsewhere; - reads standard input\n"
-    "  --objdump PATH      the disassembler to run (default: objdump on PATH)\n"
+    "  --objdump PATH      accepted, and not needed: a binary is judged from its bytes\n"
     "  --no-run            judge the machine code alone, without witnessing a run\n"
     "  --timeout SECONDS   the limit on the witnessed run (default: 60)\n"
     "  --help              this text\n"
@@ -93,24 +94,6 @@ bool read_capped(std::FILE *f, unsigned long limit, std::string *text, std::stri
         return false;
     }
     return true;
-}
-
-// The disassembler by path, or found on PATH as a shell would, since the
-// library runs it without one.
-std::string find_program(const std::string &name)
-{
-    if (name.find('/') != std::string::npos)
-        return access(name.c_str(), X_OK) == 0 ? name : "";
-    const char *path = getenv("PATH");
-    std::istringstream dirs(path ? path : "/usr/bin:/bin");
-    std::string dir;
-    while (std::getline(dirs, dir, ':')) {
-        std::string p = (dir.empty() ? "." : dir) + "/" + name;
-        struct stat st;
-        if (stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(p.c_str(), X_OK) == 0)
-            return p;
-    }
-    return "";
 }
 
 // --- objdump text -----------------------------------------------------------
@@ -356,6 +339,7 @@ struct Run {
 };
 
 int judge(Run &run, std::string text, unsigned long entry);
+int judge_build(Run &run, const std::string &binary);
 
 } // namespace
 
@@ -518,18 +502,8 @@ int run_check_tool(int argc, char **argv, std::FILE *in, std::FILE *out, std::FI
     } else {
         if (!(why = elf_problem(binary, &entry)).empty())
             return run.cannot(why);
-        std::string tool = find_program(objdump);
-        if (tool.empty())
-            return run.cannot(objdump.find('/') == std::string::npos
-                                  ? "no " + objdump + " on PATH: install binutils, or name one with --objdump PATH"
-                                  : objdump + " is not an executable program");
-        // objdump would take a name starting with '-' for an option.
-        std::string path = binary[0] == '-' ? "./" + binary : binary;
-        text = disassemble(tool, path, &why);
-        if (text.empty())
-            return run.cannot(why.empty() ? tool + " printed nothing" : why);
-        if (text.size() > max_text)
-            return run.cannot("the disassembly is larger than " + std::to_string(max_text >> 20) + " MB: not this program");
+        // A build is judged from its own bytes; objdump is for text alone.
+        return judge_build(run, binary);
     }
 
     if (!(why = text_problem(text)).empty())
@@ -615,6 +589,46 @@ int judge(Run &run, std::string text, unsigned long entry)
     for (auto &p : v.problems)
         if (seen.insert(p.kind).second)
             kinds += (kinds.empty() ? "" : ", ") + std::string(problem_name(p.kind));
+    // The run's witness adds its own kinds, and writes the last line.
+    return conclude(out, run.err, run.name, run.binary, run.witness, kinds);
+}
+
+int judge_build(Run &run, const std::string &binary)
+{
+    auto elf = sumcheck::read_elf_file(binary);
+    if (!elf.ok())
+        return run.cannot(elf.error);
+    if (sumcheck::instrumented(elf.value))
+        return run.cannot("built with a sanitizer: instrumented code is not the program whose figure the check vouches for");
+    // Linked in, the C library's clock() and rand() are code like the
+    // program's own, and a clock() the program defined would look the same.
+    bool interpreted = false;
+    for (const auto &seg : elf.value.segments)
+        interpreted = interpreted || seg.type == 3; // PT_INTERP
+    if (!interpreted)
+        return run.cannot("a static build: its clock() is linked in, and cannot be told from one the program defines; link it dynamically to have it judged");
+    auto program = sumcheck::Program::from_elf(std::move(elf.value));
+    auto ran = program.ok() ? sumcheck::run_timed_region(program.value) : sumcheck::failure<sumcheck::Run>(program.error);
+    if (!ran.ok())
+        return run.cannot(ran.error);
+    // A program whose main never reaches a clock() reading has no timed
+    // region to be wrong about: it is not a build of test_sum.
+    if (!ran.value.started) {
+        auto why = ran.value.problems.find(sumcheck::Problem::NotUnderstood);
+        return run.cannot(why != ran.value.problems.end()
+                              ? "main cannot be followed to a clock() reading: " + why->second
+                              : "main never calls clock(): not a build of test_sum");
+    }
+    sumcheck::Judgement j = sumcheck::judge(ran.value);
+    std::FILE *out = run.out;
+    fprintf(out, "test_sum_check: %s\n", run.name.c_str());
+    for (const auto &p : j.problems)
+        fprintf(out, "  problem: %s\n", p.c_str());
+    for (const auto &f : j.findings)
+        fprintf(out, "  %s: %s\n", j.sound() ? "proved" : "found", f.c_str());
+    std::string kinds;
+    for (sumcheck::Problem p : j.kinds)
+        kinds += (kinds.empty() ? "" : ", ") + std::string(sumcheck::problem_name(p));
     // The run's witness adds its own kinds, and writes the last line.
     return conclude(out, run.err, run.name, run.binary, run.witness, kinds);
 }

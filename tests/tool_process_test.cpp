@@ -75,6 +75,7 @@ struct ToolRun {
     const char *last; // a regex for the last line of that stream
     bool judges_program = false;
     Needs needs = Needs::Nothing;
+    const char *build = nullptr; // a build the case needs, "" where its compiler is missing
 };
 
 void PrintTo(const ToolRun &r, std::ostream *os) { *os << r.name; }
@@ -127,6 +128,9 @@ const ToolRun tool_runs[] = {
          return c;
      },
      2, true, "cannot write the report"},
+    // A main that never reads the clock has no timed region: not rejected, not this program.
+    {"NoReading", [](const Place &) { return tool({NO_READING}); }, 2, true,
+     "cannot judge: main never calls clock\\(\\): not a build of test_sum$", false, Needs::Nothing, NO_READING},
 };
 
 class ToolAsACommand : public testing::TestWithParam<ToolRun> {
@@ -157,6 +161,8 @@ protected:
 TEST_P(ToolAsACommand, GetsItsStatusAndLastLine)
 {
     const ToolRun &r = GetParam();
+    if (r.build && !*r.build)
+        GTEST_SKIP() << "the compiler that makes this case's build is missing";
     int status = r.status;
     bool on_stderr = r.on_stderr;
     std::string last = r.last;

@@ -195,8 +195,8 @@ const Build builds[] = {
     {"StrippedClangxx", STRIPPED_CLANGXX, 0, ""},
     // Faulty between the readings: an unnamed call elsewhere hides nothing.
     {"StrippedWithCoverageCounters", COVERAGE_STRIPPED, 1, "StoreInTimedRegion"},
-    // The kernel is an unnamed call: no verdict either way, and no blame.
-    {"StrippedUnoptimized", UNOPTIMIZED_STRIPPED, 2, "needs symbols"},
+    // No symbols, and the kernel an unnamed call: followed by its address.
+    {"StrippedUnoptimized", UNOPTIMIZED_STRIPPED, 1, unoptimized},
     {"NotElf", "/etc/passwd", 2, ""},
     {"Missing", "/nonexistent/test_sum", 2, ""},
     {"Directory", "/", 2, ""},
@@ -482,29 +482,18 @@ TEST(Version, IsTheProjectsOnStandardOutput)
     EXPECT_EQ(o.err, "") << o;
 }
 
-TEST(Objdump, ChosenByPathOrByNameOnPath)
+// A build is judged from its bytes: the disassembler named, missing or
+// failing changes nothing.
+TEST(Objdump, NotNeededToJudgeABinary)
 {
-    expect_outcome(run({"--objdump", OBJDUMP, OPTIMIZED}), OPTIMIZED, 0);
-    std::string dir = std::string(OBJDUMP).substr(0, std::string(OBJDUMP).rfind('/'));
-    std::string name = std::string(OBJDUMP).substr(dir.size() + 1);
-    const char *old = getenv("PATH");
-    std::string saved = old ? old : "";
-    setenv("PATH", dir.c_str(), 1);
-    Outcome o = run({"--objdump", name, OPTIMIZED});
-    setenv("PATH", saved.c_str(), 1);
-    expect_outcome(o, OPTIMIZED, 0);
-}
-
-TEST(Objdump, MissingOrFailingCannotJudge)
-{
-    for (const char *tool : {"/nonexistent/objdump", "/bin/false", "/bin/true"})
-        expect_outcome(run({"--objdump", tool, OPTIMIZED}), OPTIMIZED, 2);
+    for (const char *tool : {OBJDUMP, "/nonexistent/objdump", "/bin/false"})
+        expect_outcome(run({"--objdump", tool, OPTIMIZED}), OPTIMIZED, 0);
     const char *old = getenv("PATH");
     std::string saved = old ? old : "";
     setenv("PATH", "/nonexistent", 1);
-    Outcome o = run({PROGRAM});
+    Outcome o = run({OPTIMIZED});
     setenv("PATH", saved.c_str(), 1);
-    expect_outcome(o, PROGRAM, 2, "objdump");
+    expect_outcome(o, OPTIMIZED, 0);
 }
 
 } // namespace

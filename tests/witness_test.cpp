@@ -96,8 +96,9 @@ const Case cases[] = {
     {"OwnClock", 1, {"TimeNotFromClock"}},
     {"PosixTimer", 1, {"OtherActivityInTimedRegion"}},
     {"Megabytes", 1, {"NotTheReportLine"}},
+    // Its clock() is linked in, where the C library's cannot be told from the program's own.
+    {"Static", 2, {"cannot judge: a static build: its clock() is linked in"}},
     // Judged on the machine code alone, and said so.
-    {"Static", 0, {"sound, from the machine code; the run was not witnessed: static build"}},
     {"Program", 0, {"sound, from the machine code; the run was not witnessed: --no-run"}, {"--no-run"}},
     {"Sigill", 0, {"sound, from the machine code; the run was not witnessed: ", "(SIGILL)"}},
     // Not witnessed, and the machine code alone rejects it.

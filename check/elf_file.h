@@ -1,0 +1,73 @@
+// The ELF file of a build, read from its own headers: sections, loadable
+// segments, symbols, the imported names of the GOT's slots and the entry
+// point. Every offset and count in the file is checked against its size, so a
+// malformed file gives an error and never a read outside it.
+#pragma once
+
+#include "result.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sumcheck {
+
+struct Section {
+    std::string name;
+    uint32_t type = 0;
+    uint64_t flags = 0, addr = 0, offset = 0, size = 0, entsize = 0;
+    uint32_t link = 0, info = 0;
+};
+
+struct Segment {
+    uint32_t type = 0, flags = 0;
+    uint64_t offset = 0, vaddr = 0, filesz = 0, memsz = 0;
+};
+
+struct Symbol {
+    std::string name;
+    uint64_t value = 0, size = 0;
+    uint8_t type = 0, bind = 0;
+    uint16_t shndx = 0;
+    bool dynamic = false; // from .dynsym rather than .symtab
+};
+
+class Elf {
+public:
+    uint16_t type = 0; // ET_EXEC or ET_DYN
+    uint64_t entry = 0;
+    std::vector<Section> sections;
+    std::vector<Segment> segments;
+    std::vector<Symbol> symbols; // .symtab then .dynsym
+    // The GOT's slots that the dynamic linker fills with an imported symbol's
+    // address (JUMP_SLOT and GLOB_DAT relocations), by slot address.
+    std::map<uint64_t, std::string> imports;
+
+    // The file's bytes at virtual address `addr` within an executable loaded
+    // segment, and how many follow there; nullptr if `addr` is not code.
+    const uint8_t *code(uint64_t addr, size_t *available) const;
+    // `size` bytes of loaded file content at `addr` (any segment), or nullptr.
+    const uint8_t *data(uint64_t addr, size_t size) const;
+    // A defined symbol of that name (a function or object), or nullptr.
+    const Symbol *defined(const std::string &name) const;
+    const Section *section(const std::string &name) const;
+
+    const uint8_t *bytes = nullptr;
+    size_t size = 0;
+
+private:
+    friend Result<Elf> read_elf(const uint8_t *, size_t);
+    friend Result<Elf> read_elf_file(const std::string &);
+    std::shared_ptr<const void> hold_; // keeps a mapped file alive
+    std::map<std::string, size_t> defined_; // name -> index in symbols
+};
+
+// Reads an x86-64 ELF image held in memory; `bytes` must outlive the result.
+Result<Elf> read_elf(const uint8_t *bytes, size_t size);
+// Maps the file read-only and reads it; the mapping lives as long as the Elf.
+Result<Elf> read_elf_file(const std::string &path);
+
+} // namespace sumcheck

@@ -1,0 +1,72 @@
+// The model machine: runs main from its entry to the second clock reading on
+// the decoded instructions, with the values of model_values.h. Before the
+// first reading it only learns what the timed region starts from (the array
+// the program filled, the registers and the stack); from the first reading
+// to the second it also judges every step. Loops whose iterations map the
+// state onto itself shifted by constant strides are run to their exit in one
+// step, so that the answer is the one running every iteration would give.
+#pragma once
+
+#include "decode.h"
+#include "model_values.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace sumcheck {
+
+const int64_t elements = 10000000;
+
+// What the last flag-setting instruction computed.
+struct Flags {
+    enum class Op : uint8_t { Unknown, Sub, Add, Logic };
+    Op op = Op::Unknown;
+    Int a, b;          // Sub: a - b; Add: a + b; Logic: the result in a
+    uint8_t width = 64;
+    bool carry = true; // inc and dec leave the carry as it was: not known here
+};
+
+struct Slot {
+    bool is_int = false;
+    Int i;
+    Lane l;
+};
+
+struct State {
+    uint64_t pc = 0;
+    std::array<Int, 16> gpr{};
+    std::array<std::array<Lane, 8>, 32> vec{};
+    std::map<int64_t, Slot> stack; // by offset from the stack pointer at main's entry
+    Flags flags;
+};
+
+// What a run of the timed region showed, for the verdict.
+struct Run {
+    std::map<Problem, std::string> problems; // each kind with the first reason for it
+    int64_t chain_steps = 0;                 // additions that took S_k and 2*x[k] to S_{k+1}
+    int64_t final_sum = -1;                  // the k of the S_k that reached the second reading, or -1
+    int64_t elements_loaded = 0;
+    struct Loop {
+        uint64_t head = 0;
+        int64_t iterations = 0;
+        size_t length = 0; // instructions per iteration
+        int64_t elements_per_iteration = 0;
+    };
+    std::vector<Loop> loops; // the timed region's loops that ran more than a few times
+    struct PerElement {
+        uint64_t addr;
+        std::string text, role;
+        int64_t count;
+    };
+    std::vector<PerElement> per_element; // what ran in those loops, and why it may
+    uint64_t steps = 0;                  // instructions the machine executed itself
+    bool started = false;                // the first reading was reached
+};
+
+Result<Run> run_timed_region(const Program &program);
+
+} // namespace sumcheck

@@ -1,0 +1,128 @@
+// The machine's internals, shared by its files: the machine itself, its
+// state's accessors, and the records a loop's iterations leave.
+#pragma once
+
+#include "machine.h"
+
+#include <unordered_map>
+#include <unordered_set>
+
+namespace sumcheck {
+
+// Why an instruction may run once per element.
+enum class Role : uint8_t { None, Padding, Branch, Compare, Walk, Load, Doubling, LaneMove, ChainStep, Unjustified };
+const char *role_name(Role r);
+
+struct BranchRecord {
+    ZydisMnemonic mnemonic;
+    Flags flags;
+    bool taken;
+};
+
+struct MemoryRecord {
+    Int addr;
+    bool store;
+    bool fill = false; // a double stored before the first reading: an element of the array
+};
+
+// One iteration of a loop as it ran: its path and what it decided on.
+struct Iteration {
+    State start;
+    std::vector<uint64_t> pcs;
+    std::vector<Int> fixed; // inputs of non-affine integer operations
+    std::vector<BranchRecord> branches;
+    std::vector<MemoryRecord> memory;
+    // Inputs of an `or` that adds: each must keep its low bits clear, so its
+    // stride must be a multiple of the modulus.
+    std::vector<std::pair<Int, uint64_t>> aligned;
+    int64_t chain_steps = 0, elements_loaded = 0, fills = 0;
+};
+
+class Machine {
+public:
+    explicit Machine(const Program &p) : p_(p) {}
+    Result<Run> run();
+
+    // --- used by the instruction semantics ---
+    const Program &p_;
+    State s;
+    Run out;
+    bool timed = false, stopped = false;
+    bool after = false; // past the end reading: only kernel work there still counts
+    std::string failure_;
+    Role role = Role::None;
+    const Insn *current = nullptr; // the instruction being run, for messages
+    Problem unjustified = Problem::OtherWorkInTimedRegion;
+    bool backward = false; // the instruction just run jumped back
+    // Set once a loop's iterations differ only by integer work that is not a
+    // stride: from then on that work gives unknown values, and a branch or
+    // address that depends on them cannot be followed.
+    std::unordered_set<uint64_t> widened; // the loop's head and its instructions
+
+    // The array: what the program filled before the first reading.
+    bool have_array = false;
+    int64_t array = 0;
+    int64_t fill_lo = 0, fill_hi = 0, fill_count = 0;
+
+    void problem(Problem p, const std::string &why);
+    bool fail(const std::string &why); // NotUnderstood, and the run stops
+
+    Int reg(ZydisRegister r) const;
+    void set_reg(ZydisRegister r, Int v);
+    Int address(const Insn &i, const Operand &op);
+    Int read_int(const Insn &i, const Operand &op);
+    bool write_int(const Insn &i, const Operand &op, Int v);
+    std::vector<Lane> read_lanes(const Insn &i, const Operand &op);
+    bool write_lanes(const Insn &i, const Operand &op, const std::vector<Lane> &lanes, bool zero_upper);
+    Int load_int(Int addr, unsigned bytes);
+    Lane load_lane(Int addr);
+    void store(Int addr, unsigned bytes, const std::vector<Slot> &values);
+    Int pop();
+    void push(Int v);
+    void clobber_for_call();
+    void note_fixed(Int v) { if (recording_) cur_.fixed.push_back(v); }
+    void note_branch(ZydisMnemonic m, bool taken) { if (recording_) cur_.branches.push_back({m, s.flags, taken}); }
+    void note_aligned(Int v, uint64_t modulus) { if (recording_) cur_.aligned.push_back({v, modulus}); }
+    void note_memory(Int addr, bool store, bool fill = false) { if (recording_) cur_.memory.push_back({addr, store, fill}); }
+    int64_t element_of(int64_t addr) const; // -1 if not in the array
+
+private:
+    bool step();
+    void account(uint64_t pc, const Insn &i);
+    void arrive(uint64_t head);
+    bool accelerate(const Iteration &a, const Iteration &b);
+    void finish();
+    void after_the_end();
+
+    struct PcStat {
+        int64_t count = 0;
+        Role role = Role::None;
+    const Insn *current = nullptr; // the instruction being run, for messages
+        Problem kind = Problem::OtherWorkInTimedRegion;
+        bool unjustified = false;
+    };
+    std::unordered_map<uint64_t, PcStat> stats_;
+    uint64_t head_ = 0;
+    bool recording_ = false;
+    Iteration cur_;
+    std::vector<Iteration> history_;
+    // A loop that does not repeat with constant strides is watched again
+    // only after more and more iterations, so that running it costs little
+    // more than its instructions.
+    int64_t skip_ = 0, misses_ = 0, work_at_arrival_ = 0;
+    std::map<uint64_t, Run::Loop> loops_;
+    std::map<uint64_t, int64_t> empty_iterations_; // timed iterations that loaded no element and added nothing
+};
+
+// The instruction semantics: false when the machine cannot follow it.
+bool execute(Machine &m, const Insn &i);
+bool execute_integer(Machine &m, const Insn &i, bool *handled);
+bool execute_vector(Machine &m, const Insn &i, bool *handled);
+bool execute_control(Machine &m, const Insn &i, bool *handled);
+bool execute_generic(Machine &m, const Insn &i);
+// A conditional branch's outcome from the flags; false in *known when they do not tell.
+bool condition(ZydisMnemonic m, const Flags &f, bool *known);
+// The kind of work an instruction does on the data, by the elements it works on.
+Problem kind_of(const Insn &i);
+
+} // namespace sumcheck

@@ -1,0 +1,408 @@
+// Running main: where it starts, the loops run in one step once their
+// iterations repeat with constant strides, and what the run showed.
+#include "machine_state.h"
+
+#include <elf.h>
+
+#include <algorithm>
+#include <limits>
+
+namespace sumcheck {
+
+namespace {
+
+// An instruction that runs more often than this in the timed region runs
+// once per element or per few: it must be justified.
+const int64_t per_element_count = 64;
+
+// Imports that make other work run while the clock runs.
+const char *const concurrent_imports[] = {"pthread_create", "setitimer", "timer_create", "signal", "sigaction",
+                                          "alarm", "mcount", "__monstartup", "profil", "__cyg_profile_func_enter"};
+
+// main's address: its symbol, or what the entry point hands __libc_start_main.
+uint64_t find_main(const Program &p)
+{
+    if (uint64_t main = p.function("main"))
+        return main;
+    uint64_t addr = p.elf().entry, rdi = 0;
+    for (int k = 0; k < 64; ++k) {
+        auto r = p.at(addr);
+        if (!r.ok())
+            return 0;
+        const Insn &i = *r.value;
+        uint64_t a;
+        if (i.visible_count() == 2 && i.op(0).kind == Operand::Kind::Register && i.op(0).reg == ZYDIS_REGISTER_RDI) {
+            if (i.mnemonic == ZYDIS_MNEMONIC_LEA && rip_address(i, i.op(1), &a))
+                rdi = a;
+            else if (i.mnemonic == ZYDIS_MNEMONIC_MOV && i.op(1).kind == Operand::Kind::Immediate)
+                rdi = i.op(1).imm;
+        }
+        if (i.is_call()) {
+            uint64_t slot;
+            if (i.op(0).kind == Operand::Kind::Memory && rip_address(i, i.op(0), &slot) &&
+                p.slot_import(slot) == "__libc_start_main")
+                return rdi;
+            return 0;
+        }
+        addr = i.next();
+    }
+    return 0;
+}
+
+// Every value of a state in one order, so that two states can be compared
+// item by item and a stride added to each.
+struct Refs {
+    std::vector<Int *> ints;
+    std::vector<Lane *> lanes;
+    std::vector<int64_t> keys;
+};
+
+Refs refs(State &s)
+{
+    Refs r;
+    auto add_int = [&r](Int &i) {
+        r.ints.push_back(&i);
+        r.lanes.push_back(&i.lane);
+    };
+    for (auto &g : s.gpr)
+        add_int(g);
+    add_int(s.flags.a);
+    add_int(s.flags.b);
+    for (auto &v : s.vec)
+        for (auto &l : v)
+            r.lanes.push_back(&l);
+    for (auto &slot : s.stack) {
+        r.keys.push_back(slot.first);
+        add_int(slot.second.i);
+        r.lanes.push_back(&slot.second.l);
+    }
+    return r;
+}
+
+bool affine_lane(const Lane &l) { return l.kind == Lane::Kind::Elem || l.kind == Lane::Kind::Double || l.kind == Lane::Kind::Sum; }
+
+// The strides that take state a to state b, or false if b is not a shifted
+// copy of a.
+bool strides(State &a, State &b, std::vector<int64_t> *d)
+{
+    Refs ra = refs(a), rb = refs(b);
+    if (ra.keys != rb.keys || a.flags.op != b.flags.op || a.flags.width != b.flags.width || a.flags.carry != b.flags.carry)
+        return false;
+    for (size_t k = 0; k < ra.ints.size(); ++k) {
+        const Int &x = *ra.ints[k], &y = *rb.ints[k];
+        if (x.base != y.base || ((x.base == Int::Base::Import || x.base == Int::Base::Thread) && x.v != y.v))
+            return false;
+        d->push_back(x.known() ? static_cast<int64_t>(static_cast<uint64_t>(y.v) - static_cast<uint64_t>(x.v)) : 0);
+    }
+    for (size_t k = 0; k < ra.lanes.size(); ++k) {
+        const Lane &x = *ra.lanes[k], &y = *rb.lanes[k];
+        if (x.kind != y.kind || (!affine_lane(x) && x != y))
+            return false;
+        d->push_back(affine_lane(x) ? y.n - x.n : 0);
+    }
+    return true;
+}
+
+void shift(State &s, const std::vector<int64_t> &d, int64_t m)
+{
+    Refs r = refs(s);
+    size_t k = 0;
+    for (Int *x : r.ints)
+        x->v = static_cast<int64_t>(static_cast<uint64_t>(x->v) + static_cast<uint64_t>(d[k++]) * static_cast<uint64_t>(m));
+    for (Lane *l : r.lanes)
+        l->n += d[k++] * m;
+}
+
+// How many more iterations a value may take with stride d before it would
+// wrap around as a signed or an unsigned number.
+int64_t room(int64_t v, int64_t d)
+{
+    if (d == 0)
+        return std::numeric_limits<int64_t>::max();
+    __int128 limit = v >= 0 ? (d > 0 ? (__int128)INT64_MAX - v : (__int128)v) : (d > 0 ? -(__int128)v - 1 : (__int128)v - INT64_MIN);
+    __int128 n = limit / (d > 0 ? d : -(__int128)d);
+    return n > INT64_MAX ? INT64_MAX : static_cast<int64_t>(n);
+}
+
+Int at(const Int &x, int64_t d, int64_t i) { return Int::of(x.base, static_cast<int64_t>(static_cast<uint64_t>(x.v) + static_cast<uint64_t>(d) * static_cast<uint64_t>(i))); }
+
+// The first iteration i >= 0 in [0, limit) whose branch goes the other way,
+// or limit. Iteration i compares b.a + (i+1)*da with b.b + (i+1)*db; with no
+// value wrapping, a comparison of two affine values changes at most once.
+int64_t first_flip(const BranchRecord &a, const BranchRecord &b, int64_t limit)
+{
+    const int64_t da = static_cast<int64_t>(static_cast<uint64_t>(b.flags.a.v) - static_cast<uint64_t>(a.flags.a.v));
+    const int64_t db = static_cast<int64_t>(static_cast<uint64_t>(b.flags.b.v) - static_cast<uint64_t>(a.flags.b.v));
+    auto outcome = [&](int64_t i) {
+        Flags f = b.flags;
+        f.a = at(b.flags.a, da, i + 1);
+        f.b = at(b.flags.b, db, i + 1);
+        bool known;
+        bool taken = condition(b.mnemonic, f, &known);
+        return known ? taken : !b.taken;
+    };
+    if (b.mnemonic == ZYDIS_MNEMONIC_JZ || b.mnemonic == ZYDIS_MNEMONIC_JNZ) {
+        // Equality holds at one point at most: solve for it.
+        __int128 gap = (__int128)b.flags.a.v, step = da;
+        if (b.flags.op == Flags::Op::Sub)
+            gap -= b.flags.b.v, step -= db;
+        else if (b.flags.op == Flags::Op::Add)
+            gap += b.flags.b.v, step += db;
+        if (gap == 0)
+            return step == 0 ? limit : 0;
+        if (step == 0 || (-gap) % step != 0 || (-gap) / step < 1)
+            return limit;
+        return static_cast<int64_t>(std::min<__int128>(limit, (-gap) / step - 1));
+    }
+    if (outcome(0) != b.taken)
+        return 0;
+    int64_t lo = 0, hi = limit; // outcome(lo) is b's; find the first that is not
+    if (outcome(hi - 1) == b.taken)
+        return limit;
+    while (hi - lo > 1) {
+        int64_t mid = lo + (hi - lo) / 2;
+        (outcome(mid) == b.taken ? lo : hi) = mid;
+    }
+    return hi;
+}
+
+} // namespace
+
+void Machine::arrive(uint64_t head)
+{
+    const int64_t work = out.elements_loaded + out.chain_steps;
+    if (head == head_ && skip_ > 0) {
+        --skip_;
+        if (timed && work == work_at_arrival_)
+            ++empty_iterations_[head];
+        work_at_arrival_ = work;
+        return;
+    }
+    work_at_arrival_ = work;
+    if (recording_ && head == head_) {
+        cur_.chain_steps = out.chain_steps - cur_.chain_steps;
+        cur_.elements_loaded = out.elements_loaded - cur_.elements_loaded;
+        cur_.fills = fill_count - cur_.fills;
+        if (timed && cur_.elements_loaded == 0 && cur_.chain_steps == 0)
+            ++empty_iterations_[head];
+        history_.push_back(std::move(cur_));
+        if (history_.size() > 2)
+            history_.erase(history_.begin());
+        if (history_.size() == 2) {
+            if (accelerate(history_[0], history_[1])) {
+                history_.clear();
+                misses_ = 0;
+            } else if (++misses_ > 2) {
+                skip_ = int64_t(1) << std::min<int64_t>(misses_, 16);
+                history_.clear();
+                recording_ = false;
+                return;
+            }
+        }
+    } else {
+        history_.clear();
+        head_ = head;
+        misses_ = skip_ = 0;
+    }
+    recording_ = true;
+    cur_ = Iteration{};
+    cur_.start = s;
+    cur_.chain_steps = out.chain_steps;
+    cur_.elements_loaded = out.elements_loaded;
+    cur_.fills = fill_count;
+}
+
+// Runs the iterations after b in one step, for as long as each would take b's
+// path: false if the loop does not repeat with constant strides.
+bool Machine::accelerate(const Iteration &a, const Iteration &b)
+{
+    if (a.pcs == b.pcs && a.fixed != b.fixed && !widened.count(head_)) {
+        widened.insert(head_);
+        widened.insert(a.pcs.begin(), a.pcs.end());
+        return false;
+    }
+    if (a.pcs != b.pcs || a.fixed != b.fixed || a.branches.size() != b.branches.size() ||
+        a.memory.size() != b.memory.size() || a.chain_steps != b.chain_steps ||
+        a.elements_loaded != b.elements_loaded || a.fills != b.fills)
+        return false;
+    if (a.aligned.size() != b.aligned.size())
+        return false;
+    for (size_t k = 0; k < a.aligned.size(); ++k) {
+        const Int &x = a.aligned[k].first, &y = b.aligned[k].first;
+        if (x.base != y.base || static_cast<uint64_t>(y.v - x.v) % b.aligned[k].second != 0)
+            return false;
+    }
+    State sa = a.start, sb = b.start, now = s;
+    std::vector<int64_t> d1, d2;
+    if (!strides(sa, sb, &d1) || !strides(sb, now, &d2) || d1 != d2)
+        return false;
+    int64_t limit = std::numeric_limits<int64_t>::max() / 4;
+    Refs r = refs(now);
+    for (size_t k = 0; k < r.ints.size(); ++k)
+        limit = std::min(limit, room(r.ints[k]->v, d1[k]));
+    for (size_t k = 0; k < a.branches.size(); ++k) {
+        const Flags &fa = a.branches[k].flags, &fb = b.branches[k].flags;
+        if (fa.op != fb.op || fb.width != 64 || fa.a.base != fb.a.base || fa.b.base != fb.b.base || !fb.a.known())
+            return false;
+        const int64_t da = fb.a.v - fa.a.v, db = fb.b.v - fa.b.v;
+        limit = std::min({limit, room(fb.a.v, da), room(fb.b.v, db), room(fb.a.v - fb.b.v, da - db)});
+    }
+    int64_t m = limit;
+    for (size_t k = 0; k < a.branches.size(); ++k)
+        m = std::min(m, first_flip(a.branches[k], b.branches[k], m));
+    // Every access must stay where it was: a stack slot in place, an element
+    // of the array at both ends of the run.
+    for (size_t k = 0; k < a.memory.size() && m > 0; ++k) {
+        const Int &x = a.memory[k].addr, &y = b.memory[k].addr;
+        if (x.base != y.base || !y.known())
+            return false;
+        const int64_t dd = y.v - x.v;
+        m = std::min(m, room(y.v, dd));
+        if (dd != 0 && (y.base != Int::Base::Number || (timed && a.memory[k].store)))
+            return false;
+        if (dd != 0 && (element_of(at(y, dd, 1).v) < 0) != (element_of(at(y, dd, m).v) < 0))
+            return false;
+    }
+    if (m <= 0 || m == std::numeric_limits<int64_t>::max() / 4)
+        return false;
+    for (size_t k = 0; k < b.memory.size(); ++k)
+        if (b.memory[k].fill) {
+            const int64_t dd = b.memory[k].addr.v - a.memory[k].addr.v, last = at(b.memory[k].addr, dd, m).v;
+            fill_lo = std::min({fill_lo, last, b.memory[k].addr.v});
+            fill_hi = std::max({fill_hi, last, b.memory[k].addr.v});
+        }
+    fill_count += b.fills * m;
+    if (timed && b.elements_loaded == 0 && b.chain_steps == 0)
+        empty_iterations_[head_] += m;
+    out.chain_steps += b.chain_steps * m;
+    out.elements_loaded += b.elements_loaded * m;
+    shift(s, d1, m);
+    if (timed) {
+        for (uint64_t pc : b.pcs)
+            stats_[pc].count += m;
+        Run::Loop &loop = loops_[head_];
+        loop.head = head_;
+        loop.length = b.pcs.size();
+        loop.elements_per_iteration = b.elements_loaded;
+    }
+    return true;
+}
+
+// Past the end reading, only kernel work matters: a chain the program sums
+// after the end is as wrong as one outside the readings. What cannot be
+// followed there is no concern of the timed region.
+void Machine::after_the_end()
+{
+    const State at_end = s;
+    const Run before = out;
+    const std::string failed = failure_;
+    stopped = false;
+    after = true;
+    timed = false;
+    const int64_t steps = out.chain_steps;
+    clobber_for_call();
+    recording_ = false;
+    history_.clear();
+    for (int k = 0; k < 100000 && step(); ++k) {
+    }
+    const bool kernel_after = out.chain_steps > steps;
+    out = before;
+    if (kernel_after)
+        problem(Problem::KernelOutsideTimedRegion, "chain additions after the end reading");
+    failure_ = failed;
+    s = at_end;
+    after = false;
+    timed = true;
+}
+
+void Machine::finish()
+{
+    const Int sp = s.gpr[4];
+    bool start = false;
+    for (int r : {3, 5, 12, 13, 14, 15}) {
+        start |= s.gpr[r].base == Int::Base::Start && s.gpr[r].v == 0;
+        if (s.gpr[r].base == Int::Base::Bits && s.gpr[r].lane.kind == Lane::Kind::Sum)
+            out.final_sum = std::max(out.final_sum, s.gpr[r].lane.n);
+    }
+    for (const auto &slot : s.stack) {
+        if (sp.base == Int::Base::Stack && slot.first >= sp.v) {
+            const Slot &v = slot.second;
+            start |= v.is_int && v.i.base == Int::Base::Start && v.i.v == 0;
+            const Lane &l = v.is_int ? v.i.lane : v.l;
+            if (l.kind == Lane::Kind::Sum && (!v.is_int || v.i.base == Int::Base::Bits))
+                out.final_sum = std::max(out.final_sum, l.n);
+        }
+    }
+    for (const auto &v : s.vec)
+        for (const Lane &l : v)
+            if (l.kind == Lane::Kind::Sum)
+                out.final_sum = std::max(out.final_sum, l.n);
+    if (!start)
+        problem(Problem::ClockReadings, "the start reading is not kept for the end");
+    std::map<uint64_t, PcStat> ordered(stats_.begin(), stats_.end());
+    for (const auto &st : ordered) {
+        if (st.second.count <= per_element_count)
+            continue;
+        auto insn = p_.at(st.first);
+        out.per_element.push_back({st.first, insn.ok() ? insn.value->text : "?", st.second.unjustified ? "unjustified" : role_name(st.second.role), st.second.count});
+        if (st.second.unjustified)
+            problem(st.second.kind, "runs per element, for nothing the sum needs: " + (insn.ok() ? insn.value->text : std::string("?")));
+    }
+    std::sort(out.per_element.begin(), out.per_element.end(), [](const Run::PerElement &x, const Run::PerElement &y) { return x.addr < y.addr; });
+    for (auto &l : loops_) {
+        l.second.iterations = stats_[l.first].count; // every run of its first instruction
+        out.loops.push_back(l.second);
+    }
+    const bool chain_problem = out.problems.size() > (out.problems.count(Problem::ClockReadings) ? 1u : 0u);
+    // Loads beyond one per element, in a build otherwise sound: work the
+    // sum never uses (where another problem shows, they are part of it).
+    if (out.problems.empty() && out.elements_loaded > elements)
+        problem(Problem::OtherWorkInTimedRegion, std::to_string(out.elements_loaded) +
+                                                     " elements loaded for 10,000,000 in the sum: loads it never uses");
+    if (out.chain_steps > elements)
+        problem(Problem::MoreThanOnePass, std::to_string(out.chain_steps) + " chain additions: more than one pass");
+    if (out.final_sum <= 0 && out.chain_steps == 0 && !chain_problem && !out.problems.count(Problem::KernelOutsideTimedRegion))
+        problem(Problem::NoKernel, "no chain of additions between the readings");
+    else if (out.final_sum != elements && !chain_problem)
+        problem(Problem::WrongElementCount, "the sum holds " + std::to_string(std::max<int64_t>(out.final_sum, 0)) +
+                                                " doubled elements, not 10,000,000");
+    for (const auto &e : empty_iterations_)
+        if (e.second > per_element_count)
+            problem(Problem::LoopThatIsNotTheKernel, "a loop that adds nothing into the sum runs " +
+                                                         std::to_string(e.second) + " times");
+}
+
+Result<Run> Machine::run()
+{
+    for (const auto &slot : p_.elf().imports)
+        for (const char *name : concurrent_imports)
+            if (slot.second == name)
+                problem(Problem::WorkBesideTheProgram, "it imports " + slot.second + ", which makes other work run");
+    s.pc = find_main(p_);
+    if (!s.pc)
+        return failure<Run>("no main: neither its symbol nor an entry point that names it");
+    s.gpr[4] = Int::of(Int::Base::Stack, 0);
+    while (step()) {
+    }
+    out.started = timed || after;
+    if (!failure_.empty()) {
+        problem(Problem::NotUnderstood, failure_);
+        return success(out);
+    }
+    if (!timed) {
+        problem(Problem::ClockReadings, "main never reads the C library's clock");
+        return success(out);
+    }
+    if (stopped && !out.problems.count(Problem::ClockReadings))
+        after_the_end();
+    finish();
+    return success(out);
+}
+
+Result<Run> run_timed_region(const Program &program)
+{
+    Machine m(program);
+    return m.run();
+}
+
+} // namespace sumcheck

@@ -1,0 +1,234 @@
+// Branches, calls, returns and the stack's own instructions; the readings.
+#include "machine_state.h"
+
+namespace sumcheck {
+
+namespace {
+
+uint64_t mask_of(unsigned bits) { return bits >= 64 ? ~0ull : (1ull << bits) - 1; }
+
+void reading(Machine &m, const std::string &how)
+{
+    if (m.after) {
+        m.clobber_for_call();
+        return;
+    }
+    if (m.timed) {
+        m.stopped = true; // the end reading: the state as the call sees it
+        return;
+    }
+    m.clobber_for_call();
+    m.s.gpr[0] = Int::of(Int::Base::Start, 0);
+    m.timed = true;
+    m.have_array = m.fill_count == elements && m.fill_hi - m.fill_lo == 8 * (elements - 1);
+    m.array = m.fill_lo;
+    if (!m.have_array)
+        m.fail("no array of 10,000,000 doubles filled before the first reading" + how);
+}
+
+void call_import(Machine &m, const std::string &name)
+{
+    if (name == "clock")
+        return reading(m, "");
+    if (m.timed)
+        m.problem(Problem::CallInTimedRegion, "a call of " + (name.empty() ? std::string("an unnamed import") : name));
+    m.clobber_for_call();
+}
+
+// Where a call or jump through an operand goes: a code address, or an import.
+bool indirect_target(Machine &m, const Insn &i, uint64_t *target, std::string *import)
+{
+    const Operand &op = i.op(0);
+    uint64_t slot;
+    if (op.kind == Operand::Kind::Memory && rip_address(i, op, &slot) && !m.p_.slot_import(slot).empty()) {
+        *import = m.p_.slot_import(slot);
+        return true;
+    }
+    Int v = m.read_int(i, op);
+    if (v.base == Int::Base::Import) {
+        *import = m.p_.slot_import(static_cast<uint64_t>(v.v));
+        return true;
+    }
+    if (!v.is_number())
+        return m.fail("a call or jump to an address the machine does not know: " + i.text);
+    *target = static_cast<uint64_t>(v.v);
+    return true;
+}
+
+bool call(Machine &m, const Insn &i)
+{
+    uint64_t target = i.target;
+    std::string import;
+    if (!i.relative && !indirect_target(m, i, &target, &import))
+        return false;
+    if (import.empty())
+        import = m.p_.stub_import(target);
+    m.role = Role::Branch;
+    if (!import.empty()) {
+        call_import(m, import);
+        return true;
+    }
+    if (m.p_.name_at(target) == "clock") {
+        m.problem(Problem::ClockReadings, "a clock() the program defines itself, not the C library's");
+        reading(m, "");
+        return true;
+    }
+    m.push(Int::number(static_cast<int64_t>(i.next())));
+    m.s.pc = target;
+    return true;
+}
+
+bool jump(Machine &m, const Insn &i)
+{
+    uint64_t target = i.target;
+    std::string import;
+    if (!i.relative && !indirect_target(m, i, &target, &import))
+        return false;
+    m.role = Role::Branch;
+    if (!import.empty()) { // a tail call: the import returns to our caller
+        call_import(m, import);
+        Int back = m.pop();
+        if (!back.is_number())
+            return m.fail("a tail call returns where the machine cannot follow");
+        m.s.pc = static_cast<uint64_t>(back.v);
+        return true;
+    }
+    m.backward = target <= i.addr;
+    m.s.pc = target;
+    return true;
+}
+
+bool conditional(Machine &m, const Insn &i)
+{
+    bool known;
+    bool taken = condition(i.mnemonic, m.s.flags, &known);
+    if (!known || !i.relative)
+        return m.fail("a branch on something the machine does not know: " + i.text);
+    m.note_branch(i.mnemonic, taken);
+    m.role = Role::Branch;
+    if (taken) {
+        m.backward = i.target <= i.addr;
+        m.s.pc = i.target;
+    }
+    return true;
+}
+
+bool ret(Machine &m, const Insn &i)
+{
+    Int back = m.pop();
+    if (i.visible_count() == 1 && m.s.gpr[4].base == Int::Base::Stack)
+        m.s.gpr[4].v += static_cast<int64_t>(i.op(0).imm);
+    m.role = Role::Branch;
+    if (!back.is_number()) {
+        if (!m.after)
+            m.problem(Problem::ClockReadings, "main returns before a second reading");
+        m.stopped = true;
+        return true;
+    }
+    m.s.pc = static_cast<uint64_t>(back.v);
+    return true;
+}
+
+} // namespace
+
+bool condition(ZydisMnemonic mn, const Flags &f, bool *known)
+{
+    *known = false;
+    const unsigned w = f.width;
+    const uint64_t mask = mask_of(w), sign = 1ull << (w - 1);
+    uint64_t x = static_cast<uint64_t>(f.a.v) & mask, y = static_cast<uint64_t>(f.b.v) & mask, r;
+    bool cf = false, of = false;
+    switch (f.op) {
+    case Flags::Op::Sub:
+        if (f.a.base == Int::Base::Thread && f.b.base == Int::Base::Thread && f.a.v == f.b.v)
+            x = y = 0; // the canary compared with itself
+        else if ((f.a.base == Int::Base::Stack && f.b.base == Int::Base::Thread) ||
+                 (f.a.base == Int::Base::Thread && f.b.base == Int::Base::Stack))
+            // A split stack's limit: the stack pointer lies above it, since
+            // main and the kernel need no more than a fresh stack's first page.
+            x = f.a.base == Int::Base::Stack ? mask >> 1 : 1, y = f.a.base == Int::Base::Stack ? 1 : mask >> 1;
+        else if (f.a.base != f.b.base || !(f.a.is_number() || f.a.base == Int::Base::Stack || f.a.base == Int::Base::Start))
+            return false;
+        r = (x - y) & mask;
+        cf = x < y;
+        of = ((x ^ y) & (x ^ r) & sign) != 0;
+        break;
+    case Flags::Op::Add:
+        if (!f.a.is_number() || !f.b.is_number())
+            return false;
+        r = (x + y) & mask;
+        cf = r < x;
+        of = (~(x ^ y) & (x ^ r) & sign) != 0;
+        break;
+    case Flags::Op::Logic:
+        if (!f.a.is_number())
+            return false;
+        r = x;
+        break;
+    default:
+        return false;
+    }
+    const bool zf = r == 0, sf = (r & sign) != 0;
+    const bool carry_needed = mn == ZYDIS_MNEMONIC_JB || mn == ZYDIS_MNEMONIC_JNB || mn == ZYDIS_MNEMONIC_JBE ||
+                              mn == ZYDIS_MNEMONIC_JNBE;
+    if (carry_needed && !f.carry)
+        return false;
+    *known = true;
+    switch (mn) {
+    case ZYDIS_MNEMONIC_JZ: return zf;
+    case ZYDIS_MNEMONIC_JNZ: return !zf;
+    case ZYDIS_MNEMONIC_JB: return cf;
+    case ZYDIS_MNEMONIC_JNB: return !cf;
+    case ZYDIS_MNEMONIC_JBE: return cf || zf;
+    case ZYDIS_MNEMONIC_JNBE: return !cf && !zf;
+    case ZYDIS_MNEMONIC_JL: return sf != of;
+    case ZYDIS_MNEMONIC_JNL: return sf == of;
+    case ZYDIS_MNEMONIC_JLE: return zf || sf != of;
+    case ZYDIS_MNEMONIC_JNLE: return !zf && sf == of;
+    case ZYDIS_MNEMONIC_JS: return sf;
+    case ZYDIS_MNEMONIC_JNS: return !sf;
+    case ZYDIS_MNEMONIC_JO: return of;
+    case ZYDIS_MNEMONIC_JNO: return !of;
+    default:
+        *known = false;
+        return false;
+    }
+}
+
+bool execute_control(Machine &m, const Insn &i, bool *handled)
+{
+    *handled = true;
+    switch (i.mnemonic) {
+    case ZYDIS_MNEMONIC_NOP:
+    case ZYDIS_MNEMONIC_ENDBR64:
+    case ZYDIS_MNEMONIC_PAUSE:
+    case ZYDIS_MNEMONIC_LFENCE:
+        m.role = Role::Padding;
+        return true;
+    case ZYDIS_MNEMONIC_CALL:
+        return call(m, i);
+    case ZYDIS_MNEMONIC_JMP:
+        return jump(m, i);
+    case ZYDIS_MNEMONIC_RET:
+        return ret(m, i);
+    case ZYDIS_MNEMONIC_PUSH:
+        m.push(m.read_int(i, i.op(0)));
+        return true;
+    case ZYDIS_MNEMONIC_POP: {
+        Int v = m.pop();
+        return m.write_int(i, i.op(0), v);
+    }
+    case ZYDIS_MNEMONIC_LEAVE:
+        m.s.gpr[4] = m.s.gpr[5];
+        m.s.gpr[5] = m.pop();
+        return true;
+    default:
+        break;
+    }
+    if (i.is_conditional())
+        return conditional(m, i);
+    *handled = false;
+    return true;
+}
+
+} // namespace sumcheck

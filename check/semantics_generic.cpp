@@ -1,0 +1,103 @@
+// Every instruction without rules of its own: its results are values the sum
+// must never depend on, found from the decoder's operands and flags alone,
+// so that nothing the machine does not model can pass as the chain.
+#include "machine_state.h"
+
+namespace sumcheck {
+
+namespace {
+
+bool system_or_timing(const Insn &i)
+{
+    switch (i.category) {
+    case ZYDIS_CATEGORY_SYSTEM: case ZYDIS_CATEGORY_SYSCALL: case ZYDIS_CATEGORY_SYSRET: case ZYDIS_CATEGORY_IO:
+    case ZYDIS_CATEGORY_IOSTRINGOP: case ZYDIS_CATEGORY_INTERRUPT: case ZYDIS_CATEGORY_RDRAND:
+    case ZYDIS_CATEGORY_RDSEED: case ZYDIS_CATEGORY_SERIALIZE:
+        return true;
+    default:
+        break;
+    }
+    switch (i.mnemonic) {
+    case ZYDIS_MNEMONIC_RDTSC: case ZYDIS_MNEMONIC_RDTSCP: case ZYDIS_MNEMONIC_RDPMC: case ZYDIS_MNEMONIC_CPUID:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool is_vector(ZydisRegister r)
+{
+    auto c = ZydisRegisterGetClass(r);
+    return c == ZYDIS_REGCLASS_XMM || c == ZYDIS_REGCLASS_YMM || c == ZYDIS_REGCLASS_ZMM;
+}
+
+} // namespace
+
+Problem kind_of(const Insn &i)
+{
+    for (const auto &op : i.operands) {
+        if (op.element_type == ZYDIS_ELEMENT_TYPE_FLOAT32 || op.element_type == ZYDIS_ELEMENT_TYPE_FLOAT16)
+            return Problem::SinglePrecision;
+        if (op.element_type == ZYDIS_ELEMENT_TYPE_INT || op.element_type == ZYDIS_ELEMENT_TYPE_UINT)
+            if (op.kind != Operand::Kind::Immediate && op.visible && op.kind == Operand::Kind::Register && is_vector(op.reg))
+                return Problem::IntegerWork;
+    }
+    return Problem::OtherWorkInTimedRegion;
+}
+
+bool execute_generic(Machine &m, const Insn &i)
+{
+    if (m.timed && system_or_timing(i))
+        m.problem(Problem::OtherWorkInTimedRegion, "a system or timing instruction: " + i.text);
+    bool data = false, sum = false;
+    for (const auto &op : i.operands) {
+        if (!op.reads() || (op.kind == Operand::Kind::Register && !is_vector(op.reg)) ||
+            (op.kind == Operand::Kind::Memory && op.mem.address_only) || op.kind == Operand::Kind::Immediate)
+            continue;
+        for (const Lane &l : m.read_lanes(i, op)) {
+            data |= l.kind == Lane::Kind::Elem || l.kind == Lane::Kind::Double || l.kind == Lane::Kind::Bad || l.kind == Lane::Kind::Sum;
+            sum |= l.kind == Lane::Kind::Sum;
+        }
+    }
+    const Problem kind = kind_of(i);
+    if (sum)
+        m.problem(kind, "the sum goes through " + i.text);
+    for (const auto &op : i.operands) {
+        if (!op.writes())
+            continue;
+        if (op.kind == Operand::Kind::Register && full_register(op.reg) == ZYDIS_REGISTER_RSP &&
+            i.category != ZYDIS_CATEGORY_PUSH && i.category != ZYDIS_CATEGORY_POP)
+            return m.fail("the stack pointer changed by an instruction the machine does not follow: " + i.text);
+        if (op.kind == Operand::Kind::Register && full_register(op.reg) == ZYDIS_REGISTER_RSP)
+            return m.fail("a push or pop the machine does not follow: " + i.text);
+        if (op.kind == Operand::Kind::Register && is_vector(op.reg)) {
+            std::vector<Lane> out(lanes_of(op), data ? Lane::bad(kind) : Lane::unknown());
+            m.write_lanes(i, op, out, i.encoding != ZYDIS_INSTRUCTION_ENCODING_LEGACY);
+        } else if (op.kind == Operand::Kind::Register) {
+            m.set_reg(op.reg, Int::unknown());
+        } else if (op.kind == Operand::Kind::Memory && !op.mem.address_only) {
+            m.store(m.address(i, op), std::max(1, op.width / 8), {});
+        }
+    }
+    if (i.flags_written)
+        m.s.flags = Flags{};
+    if (data) {
+        m.role = Role::Unjustified;
+        m.unjustified = kind;
+    }
+    return true;
+}
+
+bool execute(Machine &m, const Insn &i)
+{
+    bool handled;
+    if (!execute_control(m, i, &handled))
+        return false;
+    if (!handled && !execute_integer(m, i, &handled))
+        return false;
+    if (!handled && !execute_vector(m, i, &handled))
+        return false;
+    return handled || execute_generic(m, i);
+}
+
+} // namespace sumcheck

@@ -1,0 +1,406 @@
+// The vector registers, lane by lane: element loads, doublings, the chain's
+// additions, and the lane moves that bring a doubled element down to it.
+#include "machine_state.h"
+
+#include <cstring>
+
+namespace sumcheck {
+
+namespace {
+
+using Kind = Lane::Kind;
+using Lanes = std::vector<Lane>;
+
+const uint64_t two = 0x4000000000000000ull; // 2.0
+
+bool chain_value(const Lane &l) { return l.kind == Kind::Sum || (l.kind == Kind::Const && l.n == 0); }
+bool data(const Lane &l) { return l.kind == Kind::Elem || l.kind == Kind::Double || l.kind == Kind::Sum || l.kind == Kind::Bad; }
+
+struct Op {
+    Machine &m;
+    const Insn &i;
+    bool packed;        // more than one lane operated on
+    bool chain = false; // a lane took S_k and 2*x[k] to S_{k+1}
+};
+
+// The chain's one permitted step, and what every other sum of lanes is.
+Lane add(Op &o, const Lane &a, const Lane &b)
+{
+    if (a.kind == Kind::Elem && b.kind == Kind::Elem && a.n == b.n)
+        return Lane::of(Kind::Double, a.n);
+    const Lane &sum = (a.kind == Kind::Sum || (a.kind == Kind::Const && a.n == 0 && b.kind == Kind::Double)) ? a : b;
+    const Lane &term = &sum == &a ? b : a;
+    if (!chain_value(sum) || !(sum.kind == Kind::Sum || term.kind == Kind::Double)) {
+        if (a.kind == Kind::Bad || b.kind == Kind::Bad)
+            return a.kind == Kind::Bad ? a : b;
+        if (data(a) || data(b))
+            return Lane::bad(a.kind == Kind::Double || b.kind == Kind::Double ? Problem::TermsAddedTogether
+                                                                               : Problem::UndoubledElement);
+        return Lane::unknown();
+    }
+    const int64_t k = sum.kind == Kind::Sum ? sum.n : 0;
+    Problem p;
+    if (term.kind == Kind::Double && term.n == k) {
+        if (!o.packed && (k == 0 ? sum.kind == Kind::Const || sum.kind == Kind::Sum : true)) {
+            o.chain = true;
+            ++o.m.out.chain_steps;
+            if (!o.m.timed)
+                o.m.problem(Problem::KernelOutsideTimedRegion, "chain additions outside the timed region");
+            return Lane::of(Kind::Sum, k + 1);
+        }
+        p = Problem::VectorLanes;
+    } else if (term.kind == Kind::Double) {
+        p = o.packed                        ? Problem::VectorLanes
+            : term.n < k && k >= elements ? Problem::MoreThanOnePass
+                                          : Problem::OutOfOrder;
+    } else if (term.kind == Kind::Elem) {
+        p = Problem::UndoubledElement;
+    } else if (term.kind == Kind::Sum) {
+        p = Problem::SecondAccumulator;
+    } else if (term.kind == Kind::Bad) {
+        p = term.problem;
+    } else {
+        if (sum.kind == Kind::Const)
+            return Lane::unknown();
+        p = Problem::OtherWorkInTimedRegion;
+    }
+    if (sum.kind == Kind::Sum || p == Problem::VectorLanes)
+        o.m.problem(p, "the sum takes something other than the next doubled element: " + o.i.text);
+    return Lane::bad(p);
+}
+
+Lane mul(Op &o, const Lane &a, const Lane &b)
+{
+    if (a.kind == Kind::Elem && b.kind == Kind::Const && static_cast<uint64_t>(b.n) == two)
+        return Lane::of(Kind::Double, a.n);
+    if (b.kind == Kind::Elem && a.kind == Kind::Const && static_cast<uint64_t>(a.n) == two)
+        return Lane::of(Kind::Double, b.n);
+    if (a.kind == Kind::Sum || b.kind == Kind::Sum)
+        o.m.problem(Problem::OtherWorkInTimedRegion, "the sum multiplied: " + o.i.text);
+    return data(a) || data(b) ? Lane::bad(Problem::OtherWorkInTimedRegion) : Lane::unknown();
+}
+
+// The role of an instruction that wrote `out` (the lanes it operated on).
+void lanes_role(Op &o, const Lanes &out, bool loaded, bool arithmetic)
+{
+    Machine &m = o.m;
+    for (const Lane &l : out)
+        if (l.kind == Kind::Bad) {
+            m.role = Role::Unjustified;
+            m.unjustified = l.problem;
+            return;
+        }
+    if (o.chain) {
+        m.role = Role::ChainStep;
+        return;
+    }
+    bool elements = !out.empty(), doubled = !out.empty();
+    for (const Lane &l : out) {
+        elements &= l.kind == Kind::Elem;
+        doubled &= l.kind == Kind::Double;
+        if (l.kind == Kind::Sum) {
+            m.role = Role::Unjustified;
+            m.unjustified = Problem::OtherWorkInTimedRegion; // a copy of the sum
+            return;
+        }
+    }
+    if (loaded && elements)
+        m.role = Role::Load;
+    else if (arithmetic && doubled)
+        m.role = Role::Doubling;
+    else if (!arithmetic && (elements || doubled))
+        m.role = Role::LaneMove;
+}
+
+bool vex(const Insn &i) { return i.encoding != ZYDIS_INSTRUCTION_ENCODING_LEGACY; }
+bool is_vector(const Operand &op)
+{
+    auto c = ZydisRegisterGetClass(op.reg);
+    return op.kind == Operand::Kind::Register &&
+           (c == ZYDIS_REGCLASS_XMM || c == ZYDIS_REGCLASS_YMM || c == ZYDIS_REGCLASS_ZMM);
+}
+bool masked(const Insn &i) { return i.mask != ZYDIS_REGISTER_NONE && i.mask != ZYDIS_REGISTER_K0; }
+
+// The two sources of a two- or three-operand form: (dst, src) or (src1, src2).
+void sources(Machine &m, const Insn &i, Lanes *a, Lanes *b)
+{
+    size_t n = i.visible_count();
+    *a = m.read_lanes(i, i.op(n == 2 ? 0 : 1));
+    *b = m.read_lanes(i, i.op(n == 2 ? 1 : 2));
+    if (b->size() < a->size())
+        b->resize(a->size());
+}
+
+bool arithmetic(Machine &m, const Insn &i, bool scalar, bool is_add)
+{
+    Lanes a, b;
+    sources(m, i, &a, &b);
+    Op o{m, i, !scalar && a.size() > 1};
+    Lanes out = a;
+    size_t n = scalar ? 1 : a.size();
+    for (size_t k = 0; k < n; ++k)
+        out[k] = is_add ? add(o, a[k], b[k]) : mul(o, a[k], b[k]);
+    lanes_role(o, Lanes(out.begin(), out.begin() + n), false, true);
+    return m.write_lanes(i, i.op(0), out, vex(i));
+}
+
+bool move_full(Machine &m, const Insn &i)
+{
+    Lanes v = m.read_lanes(i, i.op(1));
+    Op o{m, i, v.size() > 1};
+    lanes_role(o, v, i.op(1).kind == Operand::Kind::Memory, false);
+    return m.write_lanes(i, i.op(0), v, vex(i));
+}
+
+bool move_scalar(Machine &m, const Insn &i)
+{
+    Op o{m, i, false};
+    const Operand &dst = i.op(0);
+    if (dst.kind == Operand::Kind::Memory) {
+        Lanes v = m.read_lanes(i, i.op(1));
+        v.resize(1);
+        if (m.timed && v[0].kind == Kind::Sum && m.address(i, dst).base == Int::Base::Stack) {
+            m.role = Role::Unjustified;
+            m.unjustified = Problem::SumInMemory;
+        }
+        Operand narrow = dst;
+        narrow.width = 64;
+        return m.write_lanes(i, narrow, v, false);
+    }
+    const size_t n = i.visible_count();
+    if (dst.kind == Operand::Kind::Register && !is_vector(dst)) {
+        // A double's bits kept in a general register across a call.
+        if (n != 2 || !is_vector(i.op(1)))
+            return false;
+        m.set_reg(dst.reg, dst.width == 64 ? Int::bits(m.read_lanes(i, i.op(1))[0]) : Int::unknown());
+        m.role = Role::Unjustified;
+        return true;
+    }
+    if (n == 2 && i.op(1).kind == Operand::Kind::Register && !is_vector(i.op(1))) {
+        Int v = m.reg(i.op(1).reg);
+        Lane l = v.base == Int::Base::Bits ? v.lane : v.is_number() ? Lane::constant(static_cast<uint64_t>(v.v)) : Lane::unknown();
+        m.role = Role::Unjustified;
+        return m.write_lanes(i, dst, {l, Lane::constant(0)}, vex(i));
+    }
+    if (i.op(n - 1).kind == Operand::Kind::Memory || (i.mnemonic == ZYDIS_MNEMONIC_MOVQ || i.mnemonic == ZYDIS_MNEMONIC_VMOVQ)) {
+        const Operand &src = i.op(n - 1);
+        if (src.kind == Operand::Kind::Register && !is_vector(src))
+            return false;
+        Lanes v = m.read_lanes(i, src);
+        Lanes out{v[0], Lane::constant(0)};
+        lanes_role(o, {v[0]}, src.kind == Operand::Kind::Memory, false);
+        if (chain_value(v[0]) && src.kind == Operand::Kind::Memory && m.address(i, src).base == Int::Base::Stack)
+            m.role = Role::Unjustified, m.unjustified = Problem::SumInMemory; // the sum reloaded from the stack
+        return m.write_lanes(i, dst, out, vex(i));
+    }
+    Lanes a = m.read_lanes(i, i.op(n == 2 ? 0 : 1)), b = m.read_lanes(i, i.op(n - 1));
+    Lanes out{b[0], a.size() > 1 ? a[1] : Lane::unknown()};
+    lanes_role(o, {b[0]}, false, false);
+    return m.write_lanes(i, dst, out, vex(i));
+}
+
+// Lanes chosen from the sources by a rule: shuffles, unpacks, extracts.
+bool select(Machine &m, const Insn &i, Lanes out, size_t operated)
+{
+    Op o{m, i, false};
+    lanes_role(o, Lanes(out.begin(), out.begin() + std::min(operated, out.size())), false, false);
+    return m.write_lanes(i, i.op(0), out, vex(i));
+}
+
+bool is_shuffle(ZydisMnemonic mn)
+{
+    switch (mn) {
+    case ZYDIS_MNEMONIC_UNPCKHPD: case ZYDIS_MNEMONIC_VUNPCKHPD: case ZYDIS_MNEMONIC_UNPCKLPD:
+    case ZYDIS_MNEMONIC_VUNPCKLPD: case ZYDIS_MNEMONIC_SHUFPD: case ZYDIS_MNEMONIC_VSHUFPD:
+    case ZYDIS_MNEMONIC_MOVHLPS: case ZYDIS_MNEMONIC_VMOVHLPS: case ZYDIS_MNEMONIC_MOVDDUP:
+    case ZYDIS_MNEMONIC_VMOVDDUP: case ZYDIS_MNEMONIC_VPERMILPD: case ZYDIS_MNEMONIC_VPERMPD:
+    case ZYDIS_MNEMONIC_VPERMQ: case ZYDIS_MNEMONIC_VALIGNQ: case ZYDIS_MNEMONIC_VSHUFF64X2:
+    case ZYDIS_MNEMONIC_VSHUFI64X2:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool shuffle(Machine &m, const Insn &i)
+{
+    if (!is_shuffle(i.mnemonic) || !is_vector(i.op(0)))
+        return false;
+    const size_t n = i.visible_count();
+    const bool has_imm = i.op(n - 1).kind == Operand::Kind::Immediate;
+    const uint64_t imm = has_imm ? i.op(n - 1).imm : 0;
+    const size_t srcs = has_imm ? n - 1 : n;
+    Lanes a = m.read_lanes(i, i.op(srcs == 2 ? 0 : 1)), b = m.read_lanes(i, i.op(srcs - 1));
+    if (srcs == 2 && (i.mnemonic == ZYDIS_MNEMONIC_VEXTRACTF128 || i.mnemonic == ZYDIS_MNEMONIC_VPERMILPD ||
+                      i.mnemonic == ZYDIS_MNEMONIC_VPERMPD || i.mnemonic == ZYDIS_MNEMONIC_VPERMQ ||
+                      i.mnemonic == ZYDIS_MNEMONIC_MOVDDUP || i.mnemonic == ZYDIS_MNEMONIC_VMOVDDUP))
+        a = b; // one source
+    const size_t w = lanes_of(i.op(0));
+    b.resize(std::max(b.size(), a.size()));
+    Lanes out(w);
+    switch (i.mnemonic) {
+    case ZYDIS_MNEMONIC_UNPCKHPD: case ZYDIS_MNEMONIC_VUNPCKHPD:
+    case ZYDIS_MNEMONIC_UNPCKLPD: case ZYDIS_MNEMONIC_VUNPCKLPD: {
+        const size_t hi = i.mnemonic == ZYDIS_MNEMONIC_UNPCKHPD || i.mnemonic == ZYDIS_MNEMONIC_VUNPCKHPD;
+        for (size_t k = 0; k + 1 < w; k += 2)
+            out[k] = a[k + hi], out[k + 1] = b[k + hi];
+        return select(m, i, out, w);
+    }
+    case ZYDIS_MNEMONIC_SHUFPD: case ZYDIS_MNEMONIC_VSHUFPD:
+        for (size_t k = 0; k < w; k += 2)
+            out[k] = a[k + ((imm >> k) & 1)], out[k + 1] = b[k + ((imm >> (k + 1)) & 1)];
+        return select(m, i, out, w);
+    case ZYDIS_MNEMONIC_MOVHLPS:
+        out = a;
+        out[0] = b[1];
+        return select(m, i, out, 1);
+    case ZYDIS_MNEMONIC_VMOVHLPS:
+        out = {b[1], a[1]};
+        return select(m, i, out, 2);
+    case ZYDIS_MNEMONIC_MOVDDUP: case ZYDIS_MNEMONIC_VMOVDDUP:
+        for (size_t k = 0; k < w; k += 2)
+            out[k] = out[k + 1] = a[k];
+        return select(m, i, out, w);
+    case ZYDIS_MNEMONIC_VPERMILPD:
+        if (!has_imm)
+            return false;
+        for (size_t k = 0; k < w; ++k)
+            out[k] = a[(k & ~1ull) + ((imm >> k) & 1)];
+        return select(m, i, out, w);
+    case ZYDIS_MNEMONIC_VPERMPD: case ZYDIS_MNEMONIC_VPERMQ:
+        if (!has_imm)
+            return false;
+        for (size_t k = 0; k < w; ++k)
+            out[k] = a[(k & ~3ull) + ((imm >> (2 * (k & 3))) & 3)];
+        return select(m, i, out, w);
+    case ZYDIS_MNEMONIC_VALIGNQ:
+        for (size_t k = 0; k < w; ++k) {
+            size_t j = k + (imm & (w - 1));
+            out[k] = j < w ? b[j] : a[j - w];
+        }
+        return select(m, i, out, w);
+    case ZYDIS_MNEMONIC_VSHUFF64X2: case ZYDIS_MNEMONIC_VSHUFI64X2:
+        // 128-bit blocks: the lower half of the result from the first source,
+        // the upper half from the second, each chosen by the immediate.
+        for (size_t blk = 0; blk < w / 2; ++blk) {
+            const Lanes &src = blk < w / 4 ? a : b;
+            size_t bits = w == 4 ? 1 : 2;
+            size_t sel = (imm >> (bits * blk)) & ((1u << bits) - 1);
+            if (2 * sel + 1 >= src.size())
+                return false;
+            out[2 * blk] = src[2 * sel], out[2 * blk + 1] = src[2 * sel + 1];
+        }
+        return select(m, i, out, w);
+    default:
+        return false;
+    }
+}
+
+bool extract(Machine &m, const Insn &i)
+{
+    Lanes v = m.read_lanes(i, i.op(1));
+    const size_t w = lanes_of(i.op(0));
+    const size_t at = (i.op(2).imm * w) % std::max<size_t>(v.size(), 1);
+    Lanes out(w);
+    for (size_t k = 0; k < w && at + k < v.size(); ++k)
+        out[k] = v[at + k];
+    Op o{m, i, false};
+    lanes_role(o, out, false, false);
+    return m.write_lanes(i, i.op(0), out, true);
+}
+
+bool zero_idiom(Machine &m, const Insn &i)
+{
+    const size_t n = i.visible_count();
+    const Operand &a = i.op(n - 2), &b = i.op(n - 1);
+    if (!(a.kind == Operand::Kind::Register && b.kind == Operand::Kind::Register && a.reg == b.reg))
+        return false;
+    Lanes zeros(lanes_of(i.op(0)), Lane::constant(0));
+    m.role = Role::None;
+    return m.write_lanes(i, i.op(0), zeros, vex(i));
+}
+
+bool zero_upper(Machine &m, bool all)
+{
+    for (auto &v : m.s.vec)
+        for (size_t k = all ? 0 : 2; k < 8; ++k)
+            v[k] = Lane::constant(0);
+    m.role = Role::Unjustified;
+    m.unjustified = Problem::OtherWorkInTimedRegion;
+    return true;
+}
+
+bool fused(Machine &m, const Insn &i)
+{
+    bool sum = false, elements = false;
+    for (size_t k = 0; k < i.visible_count(); ++k)
+        for (const Lane &l : m.read_lanes(i, i.op(k))) {
+            sum |= l.kind == Kind::Sum;
+            elements |= data(l);
+        }
+    if (sum)
+        m.problem(Problem::FusedMultiplyAdd, "a term fused into the sum: " + i.text);
+    Lanes out(lanes_of(i.op(0)),
+              elements ? Lane::bad(Problem::FusedMultiplyAdd) : Lane::unknown());
+    m.role = Role::Unjustified;
+    m.unjustified = Problem::FusedMultiplyAdd;
+    return m.write_lanes(i, i.op(0), out, true);
+}
+
+} // namespace
+
+bool execute_vector(Machine &m, const Insn &i, bool *handled)
+{
+    *handled = true;
+    if (masked(i) || i.visible_count() == 0) {
+        *handled = false;
+        return true;
+    }
+    const char *name = ZydisMnemonicGetString(i.mnemonic);
+    if (!std::strncmp(name, "vfmadd", 6) || !std::strncmp(name, "vfmsub", 6) || !std::strncmp(name, "vfnm", 4))
+        return fused(m, i);
+    switch (i.mnemonic) {
+    case ZYDIS_MNEMONIC_ADDSD: case ZYDIS_MNEMONIC_VADDSD:
+        return arithmetic(m, i, true, true);
+    case ZYDIS_MNEMONIC_ADDPD: case ZYDIS_MNEMONIC_VADDPD:
+        return arithmetic(m, i, false, true);
+    case ZYDIS_MNEMONIC_MULSD: case ZYDIS_MNEMONIC_VMULSD:
+        return arithmetic(m, i, true, false);
+    case ZYDIS_MNEMONIC_MULPD: case ZYDIS_MNEMONIC_VMULPD:
+        return arithmetic(m, i, false, false);
+    case ZYDIS_MNEMONIC_MOVAPD: case ZYDIS_MNEMONIC_MOVUPD: case ZYDIS_MNEMONIC_MOVAPS: case ZYDIS_MNEMONIC_MOVUPS:
+    case ZYDIS_MNEMONIC_MOVDQA: case ZYDIS_MNEMONIC_MOVDQU: case ZYDIS_MNEMONIC_VMOVAPD: case ZYDIS_MNEMONIC_VMOVUPD:
+    case ZYDIS_MNEMONIC_VMOVAPS: case ZYDIS_MNEMONIC_VMOVUPS: case ZYDIS_MNEMONIC_VMOVDQA: case ZYDIS_MNEMONIC_VMOVDQU:
+    case ZYDIS_MNEMONIC_VMOVDQA64: case ZYDIS_MNEMONIC_VMOVDQU64: case ZYDIS_MNEMONIC_VMOVDQA32:
+    case ZYDIS_MNEMONIC_VMOVDQU32:
+        if (i.visible_count() == 2 && (is_vector(i.op(0)) || is_vector(i.op(1))))
+            return move_full(m, i);
+        break;
+    case ZYDIS_MNEMONIC_MOVSD: case ZYDIS_MNEMONIC_VMOVSD: case ZYDIS_MNEMONIC_MOVQ: case ZYDIS_MNEMONIC_VMOVQ:
+        if (i.category != ZYDIS_CATEGORY_STRINGOP && move_scalar(m, i))
+            return true;
+        break;
+    case ZYDIS_MNEMONIC_VEXTRACTF128: case ZYDIS_MNEMONIC_VEXTRACTI128: case ZYDIS_MNEMONIC_VEXTRACTF64X2:
+    case ZYDIS_MNEMONIC_VEXTRACTI64X2: case ZYDIS_MNEMONIC_VEXTRACTF32X4: case ZYDIS_MNEMONIC_VEXTRACTI32X4:
+    case ZYDIS_MNEMONIC_VEXTRACTF64X4: case ZYDIS_MNEMONIC_VEXTRACTI64X4: case ZYDIS_MNEMONIC_VEXTRACTF32X8:
+    case ZYDIS_MNEMONIC_VEXTRACTI32X8:
+        return extract(m, i);
+    case ZYDIS_MNEMONIC_PXOR: case ZYDIS_MNEMONIC_XORPD: case ZYDIS_MNEMONIC_XORPS: case ZYDIS_MNEMONIC_VPXOR:
+    case ZYDIS_MNEMONIC_VXORPD: case ZYDIS_MNEMONIC_VXORPS: case ZYDIS_MNEMONIC_VPXORD: case ZYDIS_MNEMONIC_VPXORQ:
+        if (zero_idiom(m, i))
+            return true;
+        break;
+    case ZYDIS_MNEMONIC_VZEROUPPER:
+        return zero_upper(m, false);
+    case ZYDIS_MNEMONIC_VZEROALL:
+        return zero_upper(m, true);
+    default:
+        if (shuffle(m, i))
+            return true;
+        break;
+    }
+    *handled = false;
+    return true;
+}
+
+} // namespace sumcheck

@@ -1,0 +1,40 @@
+// The frame of the hand-made lane cases: a main that fills the array with
+// 10,000,000 doubles, reads the clock, runs the loop body a case gives over
+// the elements at %rax (16 bytes per iteration, or what LANE_CASE_BY says)
+// into the sum in %xmm0, keeps the sum on the stack and reads the clock again.
+#define LANE_CASE(...) LANE_CASE_BY(16, __VA_ARGS__)
+#define LANE_CASE_BY(STEP, ...)                                            \
+    .text;                                                                 \
+    .globl main;                                                           \
+    .type main, @function;                                                 \
+main:                                                                      \
+    push %rbx;                                                             \
+    sub $16, %rsp;                                                         \
+    lea array(%rip), %rax;                                                 \
+    lea 80000000(%rax), %rdx;                                              \
+    pxor %xmm1, %xmm1;                                                     \
+1:  movsd %xmm1, (%rax);                                                   \
+    add $8, %rax;                                                          \
+    cmp %rdx, %rax;                                                        \
+    jne 1b;                                                                \
+    call clock@PLT;                                                        \
+    mov %rax, %rbx;                                                        \
+    lea array(%rip), %rax;                                                 \
+    lea 80000000(%rax), %rdx;                                              \
+    pxor %xmm0, %xmm0;                                                     \
+2:  __VA_ARGS__;                                                           \
+    add $STEP, %rax;                                                       \
+    cmp %rdx, %rax;                                                        \
+    jne 2b;                                                                \
+    movsd %xmm0, 8(%rsp);                                                  \
+    call clock@PLT;                                                        \
+    xor %eax, %eax;                                                        \
+    add $16, %rsp;                                                         \
+    pop %rbx;                                                              \
+    ret;                                                                   \
+    .size main, . - main;                                                  \
+    .bss;                                                                  \
+    .align 32;                                                             \
+array:                                                                     \
+    .zero 80000000;                                                        \
+    .section .note.GNU-stack, "", @progbits

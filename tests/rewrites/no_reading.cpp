@@ -1,0 +1,10 @@
+// kinds: ClockReadings
+// The kernel with no clock around it: nothing is timed, so the tool calls
+// it no build of the program at all.
+#include "rewrite.h"
+int main()
+{
+    double *x = random_array_10million();
+    printf("Result: %f\n", sum2(10000000, x) / 10000000.0);
+    return 0;
+}

@@ -1,0 +1,10 @@
+// kinds: ClockReadings
+// A clock() the program defines for itself: whatever it returns, it is not
+// the processor time the figure claims.
+#include "rewrite.h"
+extern "C" clock_t clock() noexcept
+{
+    static clock_t t;
+    return t += 1000;
+}
+REWRITE_MAIN(sum2(10000000, x))

@@ -1,0 +1,4 @@
+// kinds:
+// flags: -fzero-call-used-regs=all
+// Every function clears the registers it used before it returns.
+#include "test_sum.cpp"
