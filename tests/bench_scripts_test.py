@@ -76,20 +76,65 @@ class MedianInterval(unittest.TestCase):
 class Warnings(unittest.TestCase):
     def test_what_makes_a_run_disturbed(self):
         steady = [1.00, 1.01, 0.99, 1.02]
+        # Fifteen rounds of a steady machine but for one slowed round: the
+        # medians and their intervals do not move, and the range of more
+        # rounds is wider by chance alone, so this is not a disturbed run.
+        one_slow = [1.00, 1.01, 0.99, 1.00, 1.01, 1.00, 0.99, 1.02, 1.00, 1.01, 1.00, 0.99, 1.00, 1.01, 1.12]
+        one_low = [1.00, 1.001, 0.999, 1.002, 1.0, 1.003, 0.998, 1.0, 1.001, 0.97, 1.0, 1.002, 0.999, 1.0, 1.001]
+        # Half the rounds at one speed, half at another 8 % apart.
+        two_speeds = [1.00, 1.08] * 7 + [1.00]
+        low_quarter = [0.985, 0.986, 0.987, 0.988] + [1.0] * 8
         cases = [
-            ("quiet", steady, [1.0, 1.001], [0.5], 15, []),
-            ("floor spread 6 %", [1.00, 1.06, 1.01], [1.0], [0.5], 15, ["floor_spread"]),
-            ("floor spread 5 %: not above", [1.00, 1.05, 1.01], [1.0], [0.5], 15, []),
-            ("a round in cache below 0.99", steady, [1.0, 0.989], [0.5], 15, ["in_cache_below"]),
-            ("0.99 itself", steady, [0.99], [0.5], 15, []),
-            ("load above the others' share", steady, [1.0], [0.5, 14.5], 15, ["load_average"]),
-            ("load at the others' share", steady, [1.0], [14.0], 15, []),
-            ("load unknown", steady, [1.0], [None], 15, []),
-            ("all three", [1.0, 1.2], [0.9], [3.0], 2, ["floor_spread", "in_cache_below", "load_average"]),
+            # (what, floors, in-cache ratios, loads, processors, others busy, keys)
+            ("quiet", steady, [1.0, 1.001], [0.5], 15, (3.0, 14), []),
+            ("one slowed floor among fifteen", one_slow, [1.0], [0.5], 15, None, []),
+            ("one round below the floor among fifteen", steady, one_low, [0.5], 15, None, []),
+            ("the floor at two speeds", two_speeds, [1.0], [0.5], 15, None, ["floor_spread"]),
+            ("floor quartiles 6 % apart", [1.00, 1.00, 1.06, 1.06], [1.0], [0.5], 15, None, ["floor_spread"]),
+            ("floor quartiles 4 % apart", [1.00, 1.00, 1.04, 1.04], [1.0], [0.5], 15, None, []),
+            ("a quarter of the rounds in cache below 0.99", steady, low_quarter, [0.5], 15, None, ["in_cache_below"]),
+            ("0.99 itself", steady, [0.99], [0.5], 15, None, []),
+            ("load above the others' share", steady, [1.0], [0.5, 14.5], 15, None, ["load_average"]),
+            ("load at the others' share", steady, [1.0], [14.0], 15, None, []),
+            ("load unknown", steady, [1.0], [None], 15, None, []),
+            # The load average a minute behind, the others' counters not.
+            ("the others busy while the load average lags", steady, [1.0], [5.0, 10.6], 15, (13.6, 14),
+             ["others_busy"]),
+            ("the others half busy", steady, [1.0], [0.5], 15, (7.0, 14), []),
+            ("all", [1.0, 1.2], [0.9], [3.0], 2, (1.0, 1), ["floor_spread", "in_cache_below", "load_average",
+                                                            "others_busy"]),
         ]
-        for what, floor, cache, loads, processors, keys in cases:
+        for what, floor, cache, loads, processors, others, keys in cases:
             with self.subTest(what):
-                self.assertEqual([w[0] for w in benchlib.warnings(floor, cache, loads, processors)], keys)
+                self.assertEqual([w[0] for w in benchlib.warnings(floor, cache, loads, processors, others)], keys)
+
+    def test_how_busy_the_other_processors_were(self):
+        # /proc/stat's processor lines: user nice system idle iowait irq
+        # softirq steal; the first line is the sum, and other lines follow.
+        before = ("cpu  400 0 0 400 0 0 0 0 0 0\n"
+                  "cpu0 100 0 0 100 0 0 0 0 0 0\ncpu1 100 0 0 100 0 0 0 0 0 0\n"
+                  "cpu2 100 0 0 100 0 0 0 0 0 0\ncpu3 100 0 0 100 0 0 0 0 0 0\nintr 1 2 3\nctxt 9\n")
+        after = ("cpu  0 0 0 0 0 0 0 0 0 0\n"
+                 # the pinned one, all busy: not counted
+                 "cpu0 200 0 0 100 0 0 0 0 0 0\n"
+                 # niced work, system time and stolen time are busy; iowait is idle
+                 "cpu1 100 60 20 110 0 0 0 10 0 0\n"
+                 "cpu2 100 0 0 150 50 0 0 0 0 0\n"
+                 # a processor gone offline since: nothing to compare
+                 "intr 1 2 3\n")
+        with tempfile.TemporaryDirectory() as d:
+            paths = []
+            for name, text in (("before", before), ("after", after)):
+                paths.append(os.path.join(d, name))
+                with open(paths[-1], "w") as f:
+                    f.write(text)
+            b, a = benchlib.cpu_times(paths[0]), benchlib.cpu_times(paths[1])
+            self.assertEqual(sorted(b), [0, 1, 2, 3])
+            busy, count = benchlib.others_busy(b, a, "0")
+            self.assertEqual(count, 2)
+            self.assertAlmostEqual(busy, 0.9 + 0.0)
+            self.assertEqual(benchlib.cpu_times(os.path.join(d, "none")), {})
+            self.assertIsNone(benchlib.others_busy({}, a, 0))
 
 
 class WrittenWhole(unittest.TestCase):
