@@ -246,7 +246,7 @@ class Arguments(unittest.TestCase):
         self.assertEqual(a.runs, 3)
 
     def test_bad_arguments_exit_with_status_2(self):
-        for argv in (["--runs", "0"], ["--runs", "x"], ["--flags"], ["--bogus"]):
+        for argv in (["--runs", "0"], ["--runs", "x"], ["--flags"], ["--bogus"], ["--flags", '-O2 -DX="a']):
             with self.subTest(argv=argv):
                 p = subprocess.run([sys.executable, SCRIPT] + argv, capture_output=True, text=True, timeout=60)
                 self.assertEqual(p.returncode, 2)
