@@ -129,6 +129,42 @@ def machine(cpuinfo="/proc/cpuinfo", loadavg="/proc/loadavg"):
     return m
 
 
+def check_machine(m, path):
+    """Refuses a machine description read from a file whose values are not
+    of the kinds machine() gives: the summary and the picture compute with
+    them."""
+    def number(key, value, zero=False):
+        if not (finite_positive(value) or (zero and value == 0 and not isinstance(value, bool))):
+            raise Refused("%s: machine.%s is %r, not a finite %s number" % (
+                path, key, value, "non-negative" if zero else "positive"))
+    if not isinstance(m, dict):
+        raise Refused("%s: machine is a JSON %s, not an object" % (path, type(m).__name__))
+    for key in ("vendor", "model_name", "family", "model", "stepping", "hypervisor_vendor"):
+        if key in m and m[key] is not None and not isinstance(m[key], (str, int)):
+            raise Refused("%s: machine.%s is %r, not a name or a number" % (path, key, m[key]))
+    if m.get("mhz") is not None:
+        number("mhz", m["mhz"])
+    if "processors" in m and not (isinstance(m["processors"], int) and not isinstance(m["processors"], bool)
+                                  and m["processors"] >= 0):
+        raise Refused("%s: machine.processors is %r, not a count" % (path, m["processors"]))
+    if "hypervisor" in m and not isinstance(m["hypervisor"], bool):
+        raise Refused("%s: machine.hypervisor is %r, not true or false" % (path, m["hypervisor"]))
+    for key in ("load_average", "load_average_start", "load_average_end"):
+        loads = m.get(key)
+        if loads is None:
+            continue
+        if not isinstance(loads, list):
+            raise Refused("%s: machine.%s is %r, not a list of numbers" % (path, key, loads))
+        for load in loads:
+            number(key, load, zero=True)
+    others = m.get("others_busy")
+    if others is not None:
+        if not isinstance(others, dict):
+            raise Refused("%s: machine.others_busy is %r, not an object" % (path, others))
+        for key in ("busy", "processors"):
+            number("others_busy." + key, others.get(key), zero=True)
+
+
 def hypervisor_vendor():
     """/proc/cpuinfo says only that there is one; lscpu reads its name."""
     try:

@@ -179,6 +179,15 @@ def rounds_json(**change):
     return json.dumps(data)
 
 
+def with_machine(text, **machine):
+    """A results JSON with a machine description of its own."""
+    data = json.loads(text)
+    data["machine"] = dict({"vendor": "GenuineIntel", "model_name": "m", "family": "6", "model": "85",
+                            "stepping": "4", "mhz": 2000.0, "processors": 4, "hypervisor": False,
+                            "load_average": [0.5, 0.5, 0.5]}, **machine)
+    return json.dumps(data)
+
+
 def sweep_json(**change):
     rows = [{"name": "add_chain_floor", "run_name": "add_chain_floor", "run_type": "iteration", "per_element": 6e-10}]
     for family in ("sum2_kernel", "four_sums"):
@@ -271,6 +280,17 @@ class BadInputs(unittest.TestCase):
             ("a text for a number", rounds_json(floor="fast"), "r.json", 2, r"floor is 'fast'", ""),
             ("a missing part", rounds_json(kernel_memory=None).replace('"kernel_memory": null,', ""), "r.json", 2,
              r"FILE: round 1 of paired_round has no kernel_memory$", ""),
+            # The machine of a file read back: the figures are computed with it.
+            ("a frequency that is text", with_machine(rounds_json(), mhz="fast"), "r.json", 2,
+             r"FILE: machine\.mhz is 'fast', not a finite positive number$", ""),
+            ("a count of processors that is text", with_machine(rounds_json(), processors="x"), "r.json", 2,
+             r"FILE: machine\.processors is 'x', not a count$", ""),
+            ("a load that is text", with_machine(rounds_json(), load_average=["high"]), "r.json", 2,
+             r"FILE: machine\.load_average is 'high', not a finite non-negative number$", ""),
+            ("a machine that is a list", rounds_json().replace('"context"', '"machine": [1], "context"', 1), "r.json",
+             2, r"FILE: machine is a JSON list, not an object$", ""),
+            ("the library's load that is text", json.dumps(dict(json.loads(rounds_json()), context={"load_avg": "x"})),
+             "r.json", 2, r"FILE: context\.load_avg is 'x', not a list of load averages$", ""),
             ("output in a missing directory", None, "r.json", 2, r"^bench/summary: --json .*/none/x\.json: no directory",
              "missing dir"),
             ("output a directory", None, "r.json", 2, r"--json .*/out is a directory; name a file$", "directory"),
@@ -305,6 +325,8 @@ class BadInputs(unittest.TestCase):
              r"sum2_kernel/bytes:0: the working set is not a positive number of bytes$", ""),
             ("a family missing", json.dumps({"benchmarks": json.loads(sweep_json())["benchmarks"][:2]}), "p.svg", 2,
              r"FILE has no results for sum2_kernel, four_sums$", ""),
+            ("a frequency that is text", with_machine(sweep_json(), mhz="fast"), "p.svg", 2,
+             r"FILE: machine\.mhz is 'fast', not a finite positive number$", ""),
             ("no extension", sweep_json(), "noext", 2, r"--out .*/noext: no extension; use \.svg or \.png or \.pdf$", ""),
             ("an unknown extension", sweep_json(), "p.txt", 2, r"--out .*/p\.txt: unknown extension '\.txt'", ""),
             ("output a directory", sweep_json(), "p.svg", 2, r"--out .*/out is a directory; name a file$", "directory"),
