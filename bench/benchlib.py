@@ -89,9 +89,9 @@ def median_interval(values, confidence=0.95):
     return v[best - 1], v[n - best], coverage
 
 
-def figure(values):
+def figure(values, confidence=0.95):
     """A figure as the summaries give it: median, interval, min and max."""
-    lo, hi, coverage = median_interval(values)
+    lo, hi, coverage = median_interval(values, confidence)
     return {"median": median(values), "ci_low": lo, "ci_high": hi, "ci_coverage": round(coverage, 4),
             "min": min(values), "max": max(values), "n": len(values)}
 
