@@ -103,7 +103,8 @@ def machine(cpuinfo="/proc/cpuinfo", loadavg="/proc/loadavg"):
     runs under a hypervisor, the number of processors and the load average."""
     fields = {}
     try:
-        with open(cpuinfo) as f:
+        # Bytes that are not UTF-8 in a model name must not stop a run.
+        with open(cpuinfo, encoding="utf-8", errors="replace") as f:
             for line in f:
                 if not line.strip():
                     break  # the first processor is enough
@@ -123,6 +124,8 @@ def machine(cpuinfo="/proc/cpuinfo", loadavg="/proc/loadavg"):
     try:
         m["mhz"] = float(fields["cpu MHz"])
     except (KeyError, ValueError):
+        m["mhz"] = None
+    if m["mhz"] is not None and not finite_positive(m["mhz"]):
         m["mhz"] = None
     m["hypervisor_vendor"] = hypervisor_vendor() if m["hypervisor"] else None
     m["load_average"] = load_average(loadavg)

@@ -137,6 +137,46 @@ class Warnings(unittest.TestCase):
             self.assertIsNone(benchlib.others_busy({}, a, 0))
 
 
+class Machine(unittest.TestCase):
+    def test_the_processor_from_cpuinfo(self):
+        amd = ("processor\t: 0\nvendor_id\t: AuthenticAMD\ncpu family\t: 26\nmodel\t\t: 2\n"
+               "model name\t: AMD EPYC\nstepping\t: 1\ncpu MHz\t\t: 2596.000\nflags\t\t: fpu sse2 avx\n\n"
+               "processor\t: 1\nvendor_id\t: Other\nmodel name\t: the second\n")
+        intel = ("processor\t: 0\nvendor_id\t: GenuineIntel\ncpu family\t: 6\nmodel\t\t: 85\n"
+                 "model name\t: Intel(R) Xeon(R) Gold 6148 CPU @ 2.40GHz\nstepping\t: 4\n"
+                 "cpu MHz\t\t: 3700.112\nflags\t\t: fpu sse2 avx2\n")
+        cases = [
+            # (what, cpuinfo bytes (None: no file), loadavg, expected fields)
+            ("AMD, the first processor only", amd.encode(), "0.50 0.40 0.30 1/100 7\n",
+             {"vendor": "AuthenticAMD", "family": "26", "model": "2", "stepping": "1", "model_name": "AMD EPYC",
+              "mhz": 2596.0, "hypervisor": False, "load_average": [0.5, 0.4, 0.3]}),
+            ("Intel: a colon and an at sign in the name", intel.encode(), "1 2 3\n",
+             {"vendor": "GenuineIntel", "family": "6", "model": "85", "stepping": "4", "mhz": 3700.112,
+              "model_name": "Intel(R) Xeon(R) Gold 6148 CPU @ 2.40GHz"}),
+            ("no frequency, no model, no stepping", b"vendor_id\t: HygonGenuine\ncpu family\t: 24\n", "x",
+             {"vendor": "HygonGenuine", "family": "24", "model": "?", "stepping": "?", "model_name": "unknown",
+              "mhz": None, "hypervisor": False, "load_average": None}),
+            ("a frequency of zero", b"vendor_id: V\ncpu MHz: 0.000\n", "", {"mhz": None}),
+            ("a name that is not UTF-8", b"vendor_id: V\nmodel name: caf\xe9\n", "", {"model_name": "caf\ufffd"}),
+            ("no cpuinfo at all", None, "",
+             {"vendor": "unknown", "model_name": "unknown", "family": "?", "mhz": None, "hypervisor": False}),
+        ]
+        for what, cpuinfo, loadavg, expected in cases:
+            with self.subTest(what):
+                with tempfile.TemporaryDirectory() as d:
+                    info, load = os.path.join(d, "cpuinfo"), os.path.join(d, "loadavg")
+                    if cpuinfo is not None:
+                        with open(info, "wb") as f:
+                            f.write(cpuinfo)
+                    with open(load, "w") as f:
+                        f.write(loadavg)
+                    m = benchlib.machine(info, load)
+                self.assertEqual({k: m[k] for k in expected}, expected)
+                # Whatever is missing, the one line naming the machine is made.
+                self.assertIn("processors", benchlib.machine_text(m))
+                benchlib.check_machine(m, "this machine")
+
+
 class WrittenWhole(unittest.TestCase):
     def test_a_failed_write_leaves_the_old_file_and_no_other(self):
         with tempfile.TemporaryDirectory() as d:
