@@ -6,7 +6,9 @@ each must end with its status and one line naming the cause, and leave the
 output file that was there as it was, with nothing half-written beside it."""
 
 import json
+import math
 import os
+import random
 import shutil
 import subprocess
 import sys
@@ -57,6 +59,7 @@ class MedianInterval(unittest.TestCase):
             (8, (1, 8), 0.9922),
             (9, (2, 8), 0.9609),
             (15, (4, 12), 0.9648),
+            (16, (4, 13), 0.9787),  # 1 - 2 (1 + 16 + 120 + 560) / 2^16
             (30, (10, 21), 0.9572),
         ]
         for n, (lo, hi), coverage in cases:
@@ -67,6 +70,19 @@ class MedianInterval(unittest.TestCase):
                 self.assertEqual(got[:2], (float(lo - 1), float(hi - 1)))
                 self.assertAlmostEqual(got[2], coverage, places=4)
                 self.assertGreaterEqual(got[2], 0.95 if n >= 6 else 0)
+
+    def test_coverage_it_names_is_the_coverage_it_has(self):
+        # Rounds drawn from a skewed distribution whose median is known: the
+        # share of intervals that hold it is the coverage each one names.
+        rng = random.Random(5)
+        true_median = math.log(2)
+        for n in (5, 15, 16):
+            with self.subTest(n=n):
+                trials, held = 4000, 0
+                for _ in range(trials):
+                    low, high, coverage = benchlib.median_interval([rng.expovariate(1.0) for _ in range(n)])
+                    held += low <= true_median <= high
+                self.assertAlmostEqual(held / trials, coverage, delta=0.015)
 
     def test_median_of_even_and_odd_counts(self):
         self.assertEqual(benchlib.median([3, 1, 2]), 2)
