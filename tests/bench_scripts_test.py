@@ -255,6 +255,41 @@ def sweep_json(**change):
     return json.dumps({"context": {}, "benchmarks": rows})
 
 
+class SummaryWarnings(unittest.TestCase):
+    def summarise(self, text, *more):
+        with tempfile.TemporaryDirectory() as d:
+            source, out = os.path.join(d, "in.json"), os.path.join(d, "out.json")
+            with open(source, "w") as f:
+                f.write(text)
+            p = subprocess.run([sys.executable, SUMMARY, source, "--json", out] + CONDITIONS + list(more),
+                               capture_output=True, text=True, timeout=60)
+            self.assertEqual(p.returncode, 0, p.stderr)
+            with open(out) as f:
+                return p.stdout, json.load(f)
+
+    def test_the_others_busy_during_the_run(self):
+        # Kept from the file read: the machine it was measured on.
+        out, doc = self.summarise(with_machine(rounds_json(), others_busy={"busy": 13.0, "processors": 14}))
+        self.assertIn("the other processors busy 13.0 of 14 on average during the run", out)
+        self.assertIn("warning: the other processors were busy 93 % of the run", out)
+        self.assertEqual([w["key"] for w in doc["warnings"] if w["key"] == "others_busy"], ["others_busy"])
+        out, _ = self.summarise(with_machine(rounds_json(), others_busy={"busy": 3.0, "processors": 14}))
+        self.assertNotIn("others_busy", out)
+        self.assertNotIn("were busy", out)
+
+    def test_read_from_the_counters_since_the_start(self):
+        # A reading of /proc/stat from the start of the run: every processor
+        # but the pinned one (3) is compared with the one at the summary.
+        with tempfile.TemporaryDirectory() as d:
+            start = os.path.join(d, "stat")
+            shutil.copy("/proc/stat", start)
+            _, doc = self.summarise(rounds_json(), "--cpu-times", start)
+        others = doc["machine"]["others_busy"]
+        now = benchlib.cpu_times()
+        self.assertEqual(others["processors"], len(now) - (3 in now))
+        self.assertTrue(0 <= others["busy"] <= others["processors"])
+
+
 class BadInputs(unittest.TestCase):
     """Each case: a script, its input, where its output goes, and what it must
     say. Every output already holds OLD, which must stay as it was."""
