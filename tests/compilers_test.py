@@ -438,6 +438,11 @@ class Pipeline(unittest.TestCase):
                          [("in_cache_below", "%s -DT=6 -DR=1.00 -DCACHE=0.97" % self.cxx)])
         self.assertIn("| fastest |", markdown)
         self.assertIn("| no difference (", markdown)
+        # How busy the other processors were over the rounds, the pinned
+        # one left out, for the warning the load average gives too late.
+        others, now = doc["machine"]["others_busy"], compilers.benchlib.cpu_times()
+        self.assertEqual(others["processors"], len(now) - (int(CPU) in now))
+        self.assertTrue(0 <= others["busy"] <= others["processors"])
 
 
 class EndToEnd(unittest.TestCase):
