@@ -32,7 +32,7 @@ const size_t N = 10000000;
 // program's whole buffer. "From memory" and "in cache" are two of them.
 const int64_t smallest = 4 << 10;
 const int64_t whole = N * sizeof(double); // 80 MB, what the program reads
-const int64_t in_cache = 256 << 10;       // in L2 here (512 KB), out of L1
+const int64_t in_cache = 256 << 10;       // out of any current L1, in L2 where L2 is larger
 
 double *samples()
 {

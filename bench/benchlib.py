@@ -89,9 +89,9 @@ def median_interval(values, confidence=0.95):
     return v[best - 1], v[n - best], coverage
 
 
-def figure(values):
+def figure(values, confidence=0.95):
     """A figure as the summaries give it: median, interval, min and max."""
-    lo, hi, coverage = median_interval(values)
+    lo, hi, coverage = median_interval(values, confidence)
     return {"median": median(values), "ci_low": lo, "ci_high": hi, "ci_coverage": round(coverage, 4),
             "min": min(values), "max": max(values), "n": len(values)}
 
@@ -103,7 +103,8 @@ def machine(cpuinfo="/proc/cpuinfo", loadavg="/proc/loadavg"):
     runs under a hypervisor, the number of processors and the load average."""
     fields = {}
     try:
-        with open(cpuinfo) as f:
+        # Bytes that are not UTF-8 in a model name must not stop a run.
+        with open(cpuinfo, encoding="utf-8", errors="replace") as f:
             for line in f:
                 if not line.strip():
                     break  # the first processor is enough
@@ -124,9 +125,47 @@ def machine(cpuinfo="/proc/cpuinfo", loadavg="/proc/loadavg"):
         m["mhz"] = float(fields["cpu MHz"])
     except (KeyError, ValueError):
         m["mhz"] = None
+    if m["mhz"] is not None and not finite_positive(m["mhz"]):
+        m["mhz"] = None
     m["hypervisor_vendor"] = hypervisor_vendor() if m["hypervisor"] else None
     m["load_average"] = load_average(loadavg)
     return m
+
+
+def check_machine(m, path):
+    """Refuses a machine description read from a file whose values are not
+    of the kinds machine() gives: the summary and the picture compute with
+    them."""
+    def number(key, value, zero=False):
+        if not (finite_positive(value) or (zero and value == 0 and not isinstance(value, bool))):
+            raise Refused("%s: machine.%s is %r, not a finite %s number" % (
+                path, key, value, "non-negative" if zero else "positive"))
+    if not isinstance(m, dict):
+        raise Refused("%s: machine is a JSON %s, not an object" % (path, type(m).__name__))
+    for key in ("vendor", "model_name", "family", "model", "stepping", "hypervisor_vendor"):
+        if key in m and m[key] is not None and not isinstance(m[key], (str, int)):
+            raise Refused("%s: machine.%s is %r, not a name or a number" % (path, key, m[key]))
+    if m.get("mhz") is not None:
+        number("mhz", m["mhz"])
+    if "processors" in m and not (isinstance(m["processors"], int) and not isinstance(m["processors"], bool)
+                                  and m["processors"] >= 0):
+        raise Refused("%s: machine.processors is %r, not a count" % (path, m["processors"]))
+    if "hypervisor" in m and not isinstance(m["hypervisor"], bool):
+        raise Refused("%s: machine.hypervisor is %r, not true or false" % (path, m["hypervisor"]))
+    for key in ("load_average", "load_average_start", "load_average_end"):
+        loads = m.get(key)
+        if loads is None:
+            continue
+        if not isinstance(loads, list):
+            raise Refused("%s: machine.%s is %r, not a list of numbers" % (path, key, loads))
+        for load in loads:
+            number(key, load, zero=True)
+    others = m.get("others_busy")
+    if others is not None:
+        if not isinstance(others, dict):
+            raise Refused("%s: machine.others_busy is %r, not an object" % (path, others))
+        for key in ("busy", "processors"):
+            number("others_busy." + key, others.get(key), zero=True)
 
 
 def hypervisor_vendor():
@@ -183,30 +222,99 @@ def cycles_text(floor_ns, m):
 
 # ---- a disturbed run ----------------------------------------------------------
 
-FLOOR_SPREAD = 0.05   # the floor's (max - min) / median above which a run was disturbed
-IN_CACHE_LOW = 0.99   # an in-cache round below this: the floor was slowed, not the kernel sped up
+FLOOR_SPREAD = 0.05   # the floor's quartiles apart, over its median, above which its speed changed
+IN_CACHE_LOW = 0.99   # in-cache rounds below this: the floor was slowed, not the kernel sped up
+OTHERS_BUSY = 0.5     # the share of the other processors busy during the run above which it was shared
 
 
-def warnings(floor, cache_ratios, loads, processors):
+def quartiles(values):
+    """The lower and upper quartiles, interpolated between order statistics."""
+    import statistics
+    v = sorted(values)
+    if len(v) < 2:
+        return v[0], v[0]
+    q = statistics.quantiles(v, n=4, method="inclusive")
+    return q[0], q[2]
+
+
+def cpu_times(path="/proc/stat"):
+    """{processor: (busy, total)} in clock ticks, from /proc/stat, or {} where
+    it cannot be read. Stolen time counts as busy: under a hypervisor it is
+    another guest on the same core."""
+    times = {}
+    try:
+        with open(path) as f:
+            for line in f:
+                fields = line.split()
+                if not fields or not fields[0].startswith("cpu") or not fields[0][3:].isdigit():
+                    continue
+                ticks = [int(x) for x in fields[1:9]] + [0] * (8 - len(fields[1:9]))
+                user, nice, system, idle, iowait, irq, softirq, steal = ticks
+                busy = user + nice + system + irq + softirq + steal
+                times[int(fields[0][3:])] = (busy, busy + idle + iowait)
+    except (OSError, ValueError):
+        return {}
+    return times
+
+
+def others_busy(before, after, pinned):
+    """(busy, count): how many of the processors other than the pinned one
+    were busy on average between two cpu_times() readings, and how many
+    there are; None where the readings do not allow it."""
+    try:
+        pinned = int(pinned)
+    except (TypeError, ValueError):
+        pinned = None
+    busy, count = 0.0, 0
+    for cpu, (b1, t1) in after.items():
+        if cpu == pinned or cpu not in before:
+            continue
+        b0, t0 = before[cpu]
+        if t1 <= t0:
+            continue
+        busy += min(1.0, max(0.0, (b1 - b0) / (t1 - t0)))
+        count += 1
+    return (busy, count) if count else None
+
+
+def warnings(floor, cache_ratios, loads, processors, others=None):
     """The warnings of a disturbed run, as (key, text, value). floor: the floor of
     every round; cache_ratios: the kernel/floor in cache of every round;
-    loads: the 1-minute load averages seen; processors: how many there are."""
+    loads: the 1-minute load averages seen; processors: how many there are;
+    others: others_busy() over the run, or None.
+
+    The floor and the in-cache ratio are judged by their quartiles, not by
+    their extremes: the range of n rounds widens as n grows, so that a rule
+    on the min or the max fires on a steady machine once the run is long
+    enough, and one slowed round moves neither the medians nor their
+    intervals. What is warned of is a change that held for a quarter of the
+    rounds or more."""
     found = []
     if floor:
-        spread = (max(floor) - min(floor)) / median(floor)
+        low, high = quartiles(floor)
+        spread = (high - low) / median(floor)
         if spread > FLOOR_SPREAD:
-            found.append(("floor_spread", "the floor spread %.1f %% over the rounds (above %.0f %%): the processor's "
-                          "speed changed during the run" % (spread * 100, FLOOR_SPREAD * 100), spread))
-    if cache_ratios and min(cache_ratios) < IN_CACHE_LOW:
-        found.append(("in_cache_below", "a round put the kernel in cache at %.3f of the floor (below %.2f): no "
-                      "strictly ordered pass beats the floor, so that round's floor was slowed"
-                      % (min(cache_ratios), IN_CACHE_LOW), min(cache_ratios)))
+            found.append(("floor_spread", "the middle half of the rounds' floors spread %.1f %% (above %.0f %%): the "
+                          "processor's speed changed during the run" % (spread * 100, FLOOR_SPREAD * 100), spread))
+    if cache_ratios:
+        low = quartiles(cache_ratios)[0]
+        if low < IN_CACHE_LOW:
+            found.append(("in_cache_below", "a quarter of the rounds or more put the kernel in cache below %.2f of "
+                          "the floor (lower quartile %.3f, lowest %.3f): no strictly ordered pass beats the floor, "
+                          "so those rounds' floors were slowed" % (IN_CACHE_LOW, low, min(cache_ratios)), low))
     # This run keeps one processor busy; more runnable work than the others
     # can hold means it shared its own.
     busy = [l for l in loads if l is not None]
     if busy and processors and max(busy) > processors - 1:
         found.append(("load_average", "the load average reached %.2f on %d processors (above %d, the share of the "
                       "others): the pinned processor was likely shared" % (max(busy), processors, processors - 1), max(busy)))
+    # The load average trails the run by a minute; what the other processors
+    # did while it ran is read from their own counters. Busy neighbours share
+    # the caches, the memory bus and the power budget with the pinned one.
+    if others and others[1] and others[0] / others[1] > OTHERS_BUSY:
+        found.append(("others_busy", "the other processors were busy %.0f %% of the run (%.1f of %d on average; above "
+                      "%.0f %%): the caches, memory and clock it measured were shared"
+                      % (100 * others[0] / others[1], others[0], others[1], OTHERS_BUSY * 100), others[0] / others[1]))
     return found
 
 

@@ -6,7 +6,9 @@ each must end with its status and one line naming the cause, and leave the
 output file that was there as it was, with nothing half-written beside it."""
 
 import json
+import math
 import os
+import random
 import shutil
 import subprocess
 import sys
@@ -57,6 +59,7 @@ class MedianInterval(unittest.TestCase):
             (8, (1, 8), 0.9922),
             (9, (2, 8), 0.9609),
             (15, (4, 12), 0.9648),
+            (16, (4, 13), 0.9787),  # 1 - 2 (1 + 16 + 120 + 560) / 2^16
             (30, (10, 21), 0.9572),
         ]
         for n, (lo, hi), coverage in cases:
@@ -68,6 +71,19 @@ class MedianInterval(unittest.TestCase):
                 self.assertAlmostEqual(got[2], coverage, places=4)
                 self.assertGreaterEqual(got[2], 0.95 if n >= 6 else 0)
 
+    def test_coverage_it_names_is_the_coverage_it_has(self):
+        # Rounds drawn from a skewed distribution whose median is known: the
+        # share of intervals that hold it is the coverage each one names.
+        rng = random.Random(5)
+        true_median = math.log(2)
+        for n in (5, 15, 16):
+            with self.subTest(n=n):
+                trials, held = 4000, 0
+                for _ in range(trials):
+                    low, high, coverage = benchlib.median_interval([rng.expovariate(1.0) for _ in range(n)])
+                    held += low <= true_median <= high
+                self.assertAlmostEqual(held / trials, coverage, delta=0.015)
+
     def test_median_of_even_and_odd_counts(self):
         self.assertEqual(benchlib.median([3, 1, 2]), 2)
         self.assertEqual(benchlib.median([4, 1, 3, 2]), 2.5)
@@ -76,20 +92,105 @@ class MedianInterval(unittest.TestCase):
 class Warnings(unittest.TestCase):
     def test_what_makes_a_run_disturbed(self):
         steady = [1.00, 1.01, 0.99, 1.02]
+        # Fifteen rounds of a steady machine but for one slowed round: the
+        # medians and their intervals do not move, and the range of more
+        # rounds is wider by chance alone, so this is not a disturbed run.
+        one_slow = [1.00, 1.01, 0.99, 1.00, 1.01, 1.00, 0.99, 1.02, 1.00, 1.01, 1.00, 0.99, 1.00, 1.01, 1.12]
+        one_low = [1.00, 1.001, 0.999, 1.002, 1.0, 1.003, 0.998, 1.0, 1.001, 0.97, 1.0, 1.002, 0.999, 1.0, 1.001]
+        # Half the rounds at one speed, half at another 8 % apart.
+        two_speeds = [1.00, 1.08] * 7 + [1.00]
+        low_quarter = [0.985, 0.986, 0.987, 0.988] + [1.0] * 8
         cases = [
-            ("quiet", steady, [1.0, 1.001], [0.5], 15, []),
-            ("floor spread 6 %", [1.00, 1.06, 1.01], [1.0], [0.5], 15, ["floor_spread"]),
-            ("floor spread 5 %: not above", [1.00, 1.05, 1.01], [1.0], [0.5], 15, []),
-            ("a round in cache below 0.99", steady, [1.0, 0.989], [0.5], 15, ["in_cache_below"]),
-            ("0.99 itself", steady, [0.99], [0.5], 15, []),
-            ("load above the others' share", steady, [1.0], [0.5, 14.5], 15, ["load_average"]),
-            ("load at the others' share", steady, [1.0], [14.0], 15, []),
-            ("load unknown", steady, [1.0], [None], 15, []),
-            ("all three", [1.0, 1.2], [0.9], [3.0], 2, ["floor_spread", "in_cache_below", "load_average"]),
+            # (what, floors, in-cache ratios, loads, processors, others busy, keys)
+            ("quiet", steady, [1.0, 1.001], [0.5], 15, (3.0, 14), []),
+            ("one slowed floor among fifteen", one_slow, [1.0], [0.5], 15, None, []),
+            ("one round below the floor among fifteen", steady, one_low, [0.5], 15, None, []),
+            ("the floor at two speeds", two_speeds, [1.0], [0.5], 15, None, ["floor_spread"]),
+            ("floor quartiles 6 % apart", [1.00, 1.00, 1.06, 1.06], [1.0], [0.5], 15, None, ["floor_spread"]),
+            ("floor quartiles 4 % apart", [1.00, 1.00, 1.04, 1.04], [1.0], [0.5], 15, None, []),
+            ("a quarter of the rounds in cache below 0.99", steady, low_quarter, [0.5], 15, None, ["in_cache_below"]),
+            ("0.99 itself", steady, [0.99], [0.5], 15, None, []),
+            ("load above the others' share", steady, [1.0], [0.5, 14.5], 15, None, ["load_average"]),
+            ("load at the others' share", steady, [1.0], [14.0], 15, None, []),
+            ("load unknown", steady, [1.0], [None], 15, None, []),
+            # The load average a minute behind, the others' counters not.
+            ("the others busy while the load average lags", steady, [1.0], [5.0, 10.6], 15, (13.6, 14),
+             ["others_busy"]),
+            ("the others half busy", steady, [1.0], [0.5], 15, (7.0, 14), []),
+            ("all", [1.0, 1.2], [0.9], [3.0], 2, (1.0, 1), ["floor_spread", "in_cache_below", "load_average",
+                                                            "others_busy"]),
         ]
-        for what, floor, cache, loads, processors, keys in cases:
+        for what, floor, cache, loads, processors, others, keys in cases:
             with self.subTest(what):
-                self.assertEqual([w[0] for w in benchlib.warnings(floor, cache, loads, processors)], keys)
+                self.assertEqual([w[0] for w in benchlib.warnings(floor, cache, loads, processors, others)], keys)
+
+    def test_how_busy_the_other_processors_were(self):
+        # /proc/stat's processor lines: user nice system idle iowait irq
+        # softirq steal; the first line is the sum, and other lines follow.
+        before = ("cpu  400 0 0 400 0 0 0 0 0 0\n"
+                  "cpu0 100 0 0 100 0 0 0 0 0 0\ncpu1 100 0 0 100 0 0 0 0 0 0\n"
+                  "cpu2 100 0 0 100 0 0 0 0 0 0\ncpu3 100 0 0 100 0 0 0 0 0 0\nintr 1 2 3\nctxt 9\n")
+        after = ("cpu  0 0 0 0 0 0 0 0 0 0\n"
+                 # the pinned one, all busy: not counted
+                 "cpu0 200 0 0 100 0 0 0 0 0 0\n"
+                 # niced work, system time and stolen time are busy; iowait is idle
+                 "cpu1 100 60 20 110 0 0 0 10 0 0\n"
+                 "cpu2 100 0 0 150 50 0 0 0 0 0\n"
+                 # a processor gone offline since: nothing to compare
+                 "intr 1 2 3\n")
+        with tempfile.TemporaryDirectory() as d:
+            paths = []
+            for name, text in (("before", before), ("after", after)):
+                paths.append(os.path.join(d, name))
+                with open(paths[-1], "w") as f:
+                    f.write(text)
+            b, a = benchlib.cpu_times(paths[0]), benchlib.cpu_times(paths[1])
+            self.assertEqual(sorted(b), [0, 1, 2, 3])
+            busy, count = benchlib.others_busy(b, a, "0")
+            self.assertEqual(count, 2)
+            self.assertAlmostEqual(busy, 0.9 + 0.0)
+            self.assertEqual(benchlib.cpu_times(os.path.join(d, "none")), {})
+            self.assertIsNone(benchlib.others_busy({}, a, 0))
+
+
+class Machine(unittest.TestCase):
+    def test_the_processor_from_cpuinfo(self):
+        amd = ("processor\t: 0\nvendor_id\t: AuthenticAMD\ncpu family\t: 26\nmodel\t\t: 2\n"
+               "model name\t: AMD EPYC\nstepping\t: 1\ncpu MHz\t\t: 2596.000\nflags\t\t: fpu sse2 avx\n\n"
+               "processor\t: 1\nvendor_id\t: Other\nmodel name\t: the second\n")
+        intel = ("processor\t: 0\nvendor_id\t: GenuineIntel\ncpu family\t: 6\nmodel\t\t: 85\n"
+                 "model name\t: Intel(R) Xeon(R) Gold 6148 CPU @ 2.40GHz\nstepping\t: 4\n"
+                 "cpu MHz\t\t: 3700.112\nflags\t\t: fpu sse2 avx2\n")
+        cases = [
+            # (what, cpuinfo bytes (None: no file), loadavg, expected fields)
+            ("AMD, the first processor only", amd.encode(), "0.50 0.40 0.30 1/100 7\n",
+             {"vendor": "AuthenticAMD", "family": "26", "model": "2", "stepping": "1", "model_name": "AMD EPYC",
+              "mhz": 2596.0, "hypervisor": False, "load_average": [0.5, 0.4, 0.3]}),
+            ("Intel: a colon and an at sign in the name", intel.encode(), "1 2 3\n",
+             {"vendor": "GenuineIntel", "family": "6", "model": "85", "stepping": "4", "mhz": 3700.112,
+              "model_name": "Intel(R) Xeon(R) Gold 6148 CPU @ 2.40GHz"}),
+            ("no frequency, no model, no stepping", b"vendor_id\t: HygonGenuine\ncpu family\t: 24\n", "x",
+             {"vendor": "HygonGenuine", "family": "24", "model": "?", "stepping": "?", "model_name": "unknown",
+              "mhz": None, "hypervisor": False, "load_average": None}),
+            ("a frequency of zero", b"vendor_id: V\ncpu MHz: 0.000\n", "", {"mhz": None}),
+            ("a name that is not UTF-8", b"vendor_id: V\nmodel name: caf\xe9\n", "", {"model_name": "caf\ufffd"}),
+            ("no cpuinfo at all", None, "",
+             {"vendor": "unknown", "model_name": "unknown", "family": "?", "mhz": None, "hypervisor": False}),
+        ]
+        for what, cpuinfo, loadavg, expected in cases:
+            with self.subTest(what):
+                with tempfile.TemporaryDirectory() as d:
+                    info, load = os.path.join(d, "cpuinfo"), os.path.join(d, "loadavg")
+                    if cpuinfo is not None:
+                        with open(info, "wb") as f:
+                            f.write(cpuinfo)
+                    with open(load, "w") as f:
+                        f.write(loadavg)
+                    m = benchlib.machine(info, load)
+                self.assertEqual({k: m[k] for k in expected}, expected)
+                # Whatever is missing, the one line naming the machine is made.
+                self.assertIn("processors", benchlib.machine_text(m))
+                benchlib.check_machine(m, "this machine")
 
 
 class WrittenWhole(unittest.TestCase):
@@ -134,6 +235,15 @@ def rounds_json(**change):
     return json.dumps(data)
 
 
+def with_machine(text, **machine):
+    """A results JSON with a machine description of its own."""
+    data = json.loads(text)
+    data["machine"] = dict({"vendor": "GenuineIntel", "model_name": "m", "family": "6", "model": "85",
+                            "stepping": "4", "mhz": 2000.0, "processors": 4, "hypervisor": False,
+                            "load_average": [0.5, 0.5, 0.5]}, **machine)
+    return json.dumps(data)
+
+
 def sweep_json(**change):
     rows = [{"name": "add_chain_floor", "run_name": "add_chain_floor", "run_type": "iteration", "per_element": 6e-10}]
     for family in ("sum2_kernel", "four_sums"):
@@ -143,6 +253,41 @@ def sweep_json(**change):
     rows = [dict(r) for r in rows for _ in range(2)]
     rows[0].update(change)
     return json.dumps({"context": {}, "benchmarks": rows})
+
+
+class SummaryWarnings(unittest.TestCase):
+    def summarise(self, text, *more):
+        with tempfile.TemporaryDirectory() as d:
+            source, out = os.path.join(d, "in.json"), os.path.join(d, "out.json")
+            with open(source, "w") as f:
+                f.write(text)
+            p = subprocess.run([sys.executable, SUMMARY, source, "--json", out] + CONDITIONS + list(more),
+                               capture_output=True, text=True, timeout=60)
+            self.assertEqual(p.returncode, 0, p.stderr)
+            with open(out) as f:
+                return p.stdout, json.load(f)
+
+    def test_the_others_busy_during_the_run(self):
+        # Kept from the file read: the machine it was measured on.
+        out, doc = self.summarise(with_machine(rounds_json(), others_busy={"busy": 13.0, "processors": 14}))
+        self.assertIn("the other processors busy 13.0 of 14 on average during the run", out)
+        self.assertIn("warning: the other processors were busy 93 % of the run", out)
+        self.assertEqual([w["key"] for w in doc["warnings"] if w["key"] == "others_busy"], ["others_busy"])
+        out, _ = self.summarise(with_machine(rounds_json(), others_busy={"busy": 3.0, "processors": 14}))
+        self.assertNotIn("others_busy", out)
+        self.assertNotIn("were busy", out)
+
+    def test_read_from_the_counters_since_the_start(self):
+        # A reading of /proc/stat from the start of the run: every processor
+        # but the pinned one (3) is compared with the one at the summary.
+        with tempfile.TemporaryDirectory() as d:
+            start = os.path.join(d, "stat")
+            shutil.copy("/proc/stat", start)
+            _, doc = self.summarise(rounds_json(), "--cpu-times", start)
+        others = doc["machine"]["others_busy"]
+        now = benchlib.cpu_times()
+        self.assertEqual(others["processors"], len(now) - (3 in now))
+        self.assertTrue(0 <= others["busy"] <= others["processors"])
 
 
 class BadInputs(unittest.TestCase):
@@ -226,6 +371,17 @@ class BadInputs(unittest.TestCase):
             ("a text for a number", rounds_json(floor="fast"), "r.json", 2, r"floor is 'fast'", ""),
             ("a missing part", rounds_json(kernel_memory=None).replace('"kernel_memory": null,', ""), "r.json", 2,
              r"FILE: round 1 of paired_round has no kernel_memory$", ""),
+            # The machine of a file read back: the figures are computed with it.
+            ("a frequency that is text", with_machine(rounds_json(), mhz="fast"), "r.json", 2,
+             r"FILE: machine\.mhz is 'fast', not a finite positive number$", ""),
+            ("a count of processors that is text", with_machine(rounds_json(), processors="x"), "r.json", 2,
+             r"FILE: machine\.processors is 'x', not a count$", ""),
+            ("a load that is text", with_machine(rounds_json(), load_average=["high"]), "r.json", 2,
+             r"FILE: machine\.load_average is 'high', not a finite non-negative number$", ""),
+            ("a machine that is a list", rounds_json().replace('"context"', '"machine": [1], "context"', 1), "r.json",
+             2, r"FILE: machine is a JSON list, not an object$", ""),
+            ("the library's load that is text", json.dumps(dict(json.loads(rounds_json()), context={"load_avg": "x"})),
+             "r.json", 2, r"FILE: context\.load_avg is 'x', not a list of load averages$", ""),
             ("output in a missing directory", None, "r.json", 2, r"^bench/summary: --json .*/none/x\.json: no directory",
              "missing dir"),
             ("output a directory", None, "r.json", 2, r"--json .*/out is a directory; name a file$", "directory"),
@@ -260,6 +416,8 @@ class BadInputs(unittest.TestCase):
              r"sum2_kernel/bytes:0: the working set is not a positive number of bytes$", ""),
             ("a family missing", json.dumps({"benchmarks": json.loads(sweep_json())["benchmarks"][:2]}), "p.svg", 2,
              r"FILE has no results for sum2_kernel, four_sums$", ""),
+            ("a frequency that is text", with_machine(sweep_json(), mhz="fast"), "p.svg", 2,
+             r"FILE: machine\.mhz is 'fast', not a finite positive number$", ""),
             ("no extension", sweep_json(), "noext", 2, r"--out .*/noext: no extension; use \.svg or \.png or \.pdf$", ""),
             ("an unknown extension", sweep_json(), "p.txt", 2, r"--out .*/p\.txt: unknown extension '\.txt'", ""),
             ("output a directory", sweep_json(), "p.svg", 2, r"--out .*/out is a directory; name a file$", "directory"),

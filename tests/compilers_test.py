@@ -6,6 +6,7 @@ EndToEnd`, one real comparison of three builds."""
 
 import json
 import os
+import random
 import subprocess
 import sys
 import tempfile
@@ -202,6 +203,45 @@ class Ranking(unittest.TestCase):
         self.assertTrue(same["vs_fastest"]["no_difference"])
         self.assertTrue(compilers.rank_text(same).startswith("no difference ("))
 
+    def test_a_table_of_many_builds_calls_no_difference_by_chance(self):
+        # Every build against the fastest is one comparison of many: each
+        # interval is at 1 - 5 %/comparisons, so that a table of identical
+        # builds seldom calls one different, and rounds too few to reach
+        # that call nothing. Each case: builds, rounds, how much slower the
+        # last build is in every round, and whether that is called.
+        cases = [
+            ("two builds, 6 rounds, 1 % slower", 2, 6, 1.01, True),
+            ("two builds, 5 rounds: too few for 95 %", 2, 5, 1.20, False),
+            ("24 builds, 15 rounds, 2 % slower", 24, 15, 1.02, True),
+            ("24 builds, 9 rounds: too few for 99.8 %", 24, 9, 1.20, False),
+            ("24 builds, 10 rounds", 24, 10, 1.20, True),
+        ]
+        for what, builds, runs, slower, called in cases:
+            with self.subTest(what):
+                rng = random.Random(what)
+                machine = [1 + 0.05 * rng.random() for _ in range(runs)]
+                rows = [{"index": b, "compiler": "b%d" % b, "flags": "", "rounds": self.rounds(
+                    [m * (slower if b == builds - 1 else 1) * (1 + 0.002 * rng.random()) for m in machine])}
+                    for b in range(builds)]
+                compilers.figures(rows)
+                last = rows[-1]["vs_fastest"]
+                self.assertEqual(not last["no_difference"], called, last)
+                self.assertEqual(compilers.rank_text(rows[-1]).startswith("not shown: too few rounds"),
+                                 not called)
+        # 24 identical builds, the machine and each build's noise as on a
+        # shared machine: at 95 % each, about half of such tables would call
+        # one build different; here one in twenty or fewer may.
+        rng = random.Random(24)
+        false_calls = 0
+        for _ in range(60):
+            machine = [rng.gauss(1, 0.03) for _ in range(15)]
+            rows = [{"index": b, "compiler": "b%d" % b, "flags": "",
+                     "rounds": self.rounds([m * rng.gauss(1, 0.01) for m in machine])} for b in range(24)]
+            compilers.figures(rows)
+            false_calls += any(not r["vs_fastest"].get("fastest") and not r["vs_fastest"]["no_difference"]
+                               for r in rows)
+        self.assertLessEqual(false_calls, 6)
+
     def test_only_rounds_both_ran_are_paired(self):
         fast = {"index": 0, "compiler": "a", "flags": "", "rounds": self.rounds([1.0, 1.0, 1.0, 1.0])}
         # Rounds 0 and 1 lost: only 2 and 3 count, both 1.5 times the fastest.
@@ -246,7 +286,7 @@ class Arguments(unittest.TestCase):
         self.assertEqual(a.runs, 3)
 
     def test_bad_arguments_exit_with_status_2(self):
-        for argv in (["--runs", "0"], ["--runs", "x"], ["--flags"], ["--bogus"]):
+        for argv in (["--runs", "0"], ["--runs", "x"], ["--flags"], ["--bogus"], ["--flags", '-O2 -DX="a']):
             with self.subTest(argv=argv):
                 p = subprocess.run([sys.executable, SCRIPT] + argv, capture_output=True, text=True, timeout=60)
                 self.assertEqual(p.returncode, 2)
@@ -336,9 +376,9 @@ class Pipeline(unittest.TestCase):
     def tearDown(self):
         self.dir.cleanup()
 
-    def compare(self, flags, *more):
+    def compare(self, flags, *more, runs=3):
         out, md = os.path.join(self.dir.name, "rows.json"), os.path.join(self.dir.name, "rows.md")
-        argv = [sys.executable, SCRIPT, "--cxx", self.cxx, "--runs", "3", "--check", self.check,
+        argv = [sys.executable, SCRIPT, "--cxx", self.cxx, "--runs", str(runs), "--check", self.check,
                 "--cpu", CPU, "--json", out, "--markdown", md] + list(more)
         for f in flags:
             argv += ["--flags", f]
@@ -380,7 +420,9 @@ class Pipeline(unittest.TestCase):
         # round, for every build alike: paired, 1.20 is slower than 1.00 in
         # every round and 1.001 no different from it; the printed times say
         # nothing, and a round below the floor in cache is warned of.
-        _, doc, markdown = self.compare(["-DT=7 -DR=1.20", "-DT=5 -DR=1.001", "-DT=6 -DR=1.00 -DCACHE=0.97"])
+        # Seven rounds: the fewest whose interval reaches 97.5 %, what each
+        # of two comparisons needs.
+        _, doc, markdown = self.compare(["-DT=7 -DR=1.20", "-DT=5 -DR=1.001", "-DT=6 -DR=1.00 -DCACHE=0.97"], runs=7)
         rows = {r["flags"]: r for r in doc["rows"]}
         self.assertEqual([r["flags"] for r in doc["rows"]], ["-DT=6 -DR=1.00 -DCACHE=0.97", "-DT=5 -DR=1.001",
                                                             "-DT=7 -DR=1.20"])
@@ -389,13 +431,18 @@ class Pipeline(unittest.TestCase):
         self.assertTrue(same["vs_fastest"]["no_difference"])
         self.assertFalse(slower["vs_fastest"]["no_difference"])
         self.assertAlmostEqual(slower["vs_fastest"]["figure"]["median"], 1.2, delta=0.012)
-        self.assertEqual([len(r["rounds"]) for r in doc["rows"]], [3, 3, 3])
+        self.assertEqual([len(r["rounds"]) for r in doc["rows"]], [7, 7, 7])
         # Unpaired, the machine's 10 % would hide the difference.
         self.assertGreater(slower["memory"]["ci_high"] / fastest["memory"]["ci_low"], 1.2)
         self.assertEqual([(w["key"], w["build"]) for w in doc["warnings"] if w["key"] == "in_cache_below"],
                          [("in_cache_below", "%s -DT=6 -DR=1.00 -DCACHE=0.97" % self.cxx)])
         self.assertIn("| fastest |", markdown)
         self.assertIn("| no difference (", markdown)
+        # How busy the other processors were over the rounds, the pinned
+        # one left out, for the warning the load average gives too late.
+        others, now = doc["machine"]["others_busy"], compilers.benchlib.cpu_times()
+        self.assertEqual(others["processors"], len(now) - (int(CPU) in now))
+        self.assertTrue(0 <= others["busy"] <= others["processors"])
 
 
 class EndToEnd(unittest.TestCase):
