@@ -331,7 +331,7 @@ Outcome run_witnessed(const std::string &binary, const std::string &library, int
 
     if (WIFSIGNALED(status)) {
         if (WTERMSIG(status) == SIGILL)
-            o.unwitnessed = "it stopped on an instruction this processor lacks (SIGILL)";
+            o.why_not = sigill_verdict(parse_record(o.record), &o.unwitnessed);
         else
             o.why_not = "the run ended with " + signal_text(WTERMSIG(status));
     } else if (WEXITSTATUS(status) != 0) {
@@ -346,6 +346,9 @@ Outcome run_witnessed(const std::string &binary, const std::string &library, int
         else if (!r.exited)
             o.why_not = "the witness's record stops before the program's exit: the program closed the record's "
                         "descriptor, or ended without exit()";
+        else if (!r.foreign.empty())
+            o.why_not = "something besides the witness wrote on its record's descriptor, so the record is no "
+                        "evidence: " + r.foreign;
     }
     return o;
 }
@@ -369,33 +372,101 @@ Record parse_record(const std::string &text)
     Record r;
     std::istringstream in(text);
     std::string l;
+    size_t at = 0; // where the line starts
+    auto foreign = [&](const std::string &why) {
+        if (r.foreign.empty())
+            r.foreign = why;
+    };
     while (std::getline(in, l)) {
+        const size_t start = at;
+        at += l.size() + 1;
+        if (r.exited)
+            foreign("the record goes on after the program's exit");
+        if (at > text.size())
+            foreign("the record's last line is cut short");
         Reading c;
-        unsigned long long bits;
+        unsigned long long bits, bytes;
         unsigned seed;
         long long ns;
-        int ms;
+        int ms, code, used = 0;
+        char name[16], hex[64];
         if (l == "load") {
             r.loaded = true;
         } else if (sscanf(l.c_str(), "floor %lld", &ns) == 1) {
             r.floor_ns = ns;
         } else if (sscanf(l.c_str(),
-                          "clock %lld %lld rand=%llu srand=%llu threads=%d timers=%d,%d,%d handlers=%d,%d,%d thread=%lld posix=%d",
+                          "clock %lld %lld rand=%llu srand=%llu threads=%d timers=%d,%d,%d handlers=%d,%d,%d thread=%lld posix=%d others=%llu",
                           &c.value, &c.cpu_ns, &c.rand, &c.srand, &c.threads, &c.timers[0], &c.timers[1], &c.timers[2],
-                          &c.handlers[0], &c.handlers[1], &c.handlers[2], &c.thread_ns, &c.posix_timers) >= 11) {
+                          &c.handlers[0], &c.handlers[1], &c.handlers[2], &c.thread_ns, &c.posix_timers, &c.others) >= 11) {
             r.readings.push_back(c);
         } else if (sscanf(l.c_str(), "srand %u", &seed) == 1) {
-            r.seeds.push_back(seed);
+            r.seeds.push_back("srand(" + std::to_string(seed) + ")");
+        } else if (sscanf(l.c_str(), "reseed %15s %u", name, &seed) == 2) {
+            std::string n = name;
+            r.seeds.push_back(n == "setstate" ? "setstate()" : n + "(" + std::to_string(seed) + (n == "initstate" ? ", ...)" : ")"));
         } else if (sscanf(l.c_str(), "report %llx %d", &bits, &ms) == 2) {
             if (r.reports++ == 0) {
                 r.mean_bits = bits;
                 r.ms = ms;
             }
-        } else if (sscanf(l.c_str(), "exit rand=%llu srand=%llu", &r.exit_rand, &r.exit_srand) == 2) {
+        } else if (sscanf(l.c_str(), "sigill %d %63s", &code, hex) == 2) {
+            r.sigill = true;
+            r.sigill_code = code;
+            r.sigill_bytes = std::string(hex) == "-" ? "" : hex;
+        } else if (sscanf(l.c_str(), "exit rand=%llu srand=%llu others=%llu bytes=%llu%n", &r.exit_rand, &r.exit_srand,
+                          &r.exit_others, &bytes, &used) == 4 && used == (int)l.size()) {
             r.exited = true;
+            // The witness counts what it writes: anything more on its
+            // descriptor was written by the program.
+            if (bytes != start)
+                foreign("the record holds " + std::to_string(start) + " bytes before its last line where the witness wrote " +
+                        std::to_string(bytes));
+        } else {
+            foreign("a line the witness never writes: \"" + l.substr(0, 60) + "\"");
         }
     }
     return r;
+}
+
+namespace {
+
+// UD0, UD1 and UD2 (0f ff, 0f b9, 0f 0b), after any prefixes: the
+// instructions every processor refuses, which a program only runs to trap.
+bool deliberate_trap(const std::string &hex)
+{
+    size_t k = 0;
+    auto byte = [&](size_t i) { return i + 2 <= hex.size() ? std::stoi(hex.substr(i, 2), nullptr, 16) : -1; };
+    for (int b; (b = byte(k)) >= 0; k += 2) {
+        bool prefix = b == 0x66 || b == 0x67 || b == 0xf0 || b == 0xf2 || b == 0xf3 || b == 0x2e || b == 0x36 ||
+                      b == 0x3e || b == 0x26 || b == 0x64 || b == 0x65 || (b >= 0x40 && b <= 0x4f);
+        if (!prefix)
+            break;
+    }
+    int b1 = byte(k + 2);
+    return byte(k) == 0x0f && (b1 == 0x0b || b1 == 0xb9 || b1 == 0xff);
+}
+
+} // namespace
+
+std::string sigill_verdict(const Record &r, std::string *unwitnessed)
+{
+    if (!r.sigill)
+        return "the run ended with SIGILL that the witness did not see raised (the program handled it itself, or "
+               "the witness was not loaded)";
+    if (r.sigill_code <= 0)
+        return "the run ended with SIGILL that the program sent itself (raise or kill), not one an instruction raised";
+    if (r.sigill_bytes.empty())
+        return "the run ended with SIGILL on an instruction the witness could not read";
+    if (deliberate_trap(r.sigill_bytes))
+        return "the run ended with SIGILL on a deliberate trap (ud0, ud1 or ud2: " + r.sigill_bytes.substr(0, 8) +
+               "), not an instruction this processor lacks";
+    if (r.reports > 0)
+        return "the run ended with SIGILL after its report was printed";
+    std::string shown;
+    for (size_t k = 0; k + 2 <= r.sigill_bytes.size() && k < 16; k += 2)
+        shown += (k ? " " : "") + r.sigill_bytes.substr(k, 2);
+    *unwitnessed = "it stopped on an instruction this processor lacks (SIGILL at " + shown + " ...)";
+    return "";
 }
 
 RunFindings judge_run(const Record &r, const std::string &stdout_text, unsigned long long stdout_bytes,
@@ -406,8 +477,11 @@ RunFindings judge_run(const Record &r, const std::string &stdout_text, unsigned 
     const size_t n = r.readings.size();
 
     // The samples.
-    for (unsigned seed : r.seeds)
-        problem(RunProblem::SamplesNotUnseeded, "srand(" + std::to_string(seed) + ") was called: the samples are another sequence");
+    for (const std::string &call : r.seeds)
+        problem(RunProblem::SamplesNotUnseeded, call + " was called: the samples are another sequence");
+    if (n > 0 && r.readings[0].others > 0)
+        problem(RunProblem::SamplesNotUnseeded, std::to_string(r.readings[0].others) +
+                                                    " draw(s) through random() or rand_r() before the start reading");
     if (n > 0 && r.readings[0].rand != samples)
         problem(RunProblem::SamplesNotUnseeded, std::to_string(r.readings[0].rand) + " draws of rand() before the start reading, not " +
                                                     std::to_string(samples));
@@ -416,6 +490,9 @@ RunFindings judge_run(const Record &r, const std::string &stdout_text, unsigned 
     if (n >= 2 && r.readings[n - 1].rand != r.readings[0].rand)
         problem(RunProblem::SamplesNotUnseeded, std::to_string(r.readings[n - 1].rand - r.readings[0].rand) +
                                                     " draw(s) of rand() between the readings");
+    if (n >= 2 && r.readings[n - 1].others != r.readings[0].others)
+        problem(RunProblem::SamplesNotUnseeded, std::to_string(r.readings[n - 1].others - r.readings[0].others) +
+                                                    " draw(s) through random() or rand_r() between the readings");
 
     // Whatever else could take processor time while the clock runs.
     static const char *const timers[] = {"ITIMER_REAL", "ITIMER_VIRTUAL", "ITIMER_PROF"};

@@ -31,6 +31,7 @@ struct Reading {
     long long thread_ns = -1; // the reading thread's own CPU time; -1: not recorded
     int posix_timers = -1;    // timer_create timers that exist; -1: not known
     unsigned long long rand = 0, srand = 0;
+    unsigned long long others = 0; // draws through random() or rand_r()
     int threads = 0;
     int timers[3] = {0, 0, 0};   // ITIMER_REAL, ITIMER_VIRTUAL, ITIMER_PROF armed
     int handlers[3] = {0, 0, 0}; // SIGPROF, SIGALRM, SIGVTALRM handled
@@ -41,13 +42,23 @@ struct Record {
     bool loaded = false, exited = false;
     long long floor_ns = -1;
     std::vector<Reading> readings;
-    std::vector<unsigned> seeds;
+    std::vector<std::string> seeds; // each reseeding call, as "srand(2)"
     int reports = 0;
     unsigned long long mean_bits = 0; // of the first report
     int ms = 0;
-    unsigned long long exit_rand = 0, exit_srand = 0;
+    unsigned long long exit_rand = 0, exit_srand = 0, exit_others = 0;
+    // Written by something other than the witness: why it shows, or "".
+    std::string foreign;
+    bool sigill = false; // the witness saw a SIGILL
+    int sigill_code = 0;
+    std::string sigill_bytes; // the instruction's first bytes in hex; "" if not read
 };
 Record parse_record(const std::string &text);
+
+// For a run that ended with SIGILL: "" and `unwitnessed` set when it stopped
+// on an instruction this processor lacks (the machine code alone then
+// judges), else why the run cannot be judged.
+std::string sigill_verdict(const Record &r, std::string *unwitnessed);
 
 // What the run showed against a faithful build: its problems, each with a
 // line of explanation, and the lines that describe the run.

@@ -87,6 +87,9 @@ const Case cases[] = {
     {"Fortified", 0, {faithful_result}},
     {"OtherDivisor", 1, {"MeanNotTheSum"}},
     {"Seeded", 1, {"SamplesNotUnseeded", "MeanNotTheSum"}},
+    {"SeededThroughSrandom", 1, {"SamplesNotUnseeded", "MeanNotTheSum"}},
+    // The mean is right: only the count of draws shows it.
+    {"RandomInTimedRegion", 1, {"SamplesNotUnseeded"}},
     {"ScaledSamples", 1, {"MeanNotTheSum"}},
     {"DrawInTimedRegion", 1, {"SamplesNotUnseeded"}},
     {"Descending", 1, {"MeanNotTheSum"}},
@@ -99,7 +102,9 @@ const Case cases[] = {
     // Judged on the machine code alone, and said so.
     {"Static", 0, {"sound, from the machine code; the run was not witnessed: static build"}},
     {"Program", 0, {"sound, from the machine code; the run was not witnessed: --no-run"}, {"--no-run"}},
-    {"Sigill", 0, {"sound, from the machine code; the run was not witnessed: ", "(SIGILL)"}},
+    // A SIGILL of the program's own making is no missing instruction.
+    {"Sigill", 2, {"cannot judge: the run ended with SIGILL on a deliberate trap (ud0, ud1 or ud2: 0f0b"}},
+    {"RaisesSigill", 2, {"cannot judge: the run ended with SIGILL that the program sent itself"}},
     // Not witnessed, and the machine code alone rejects it.
     {"Unoptimized", 1, {"(SumInMemory|StoreInTimedRegion)"}, {"--no-run"}},
     {"Crash", 2, {"cannot judge: the run ended with signal 11"}},
@@ -107,6 +112,7 @@ const Case cases[] = {
     {"ClosedStdout", 2, {"cannot judge: the run failed with exit status 1: test_sum: cannot write the report"}},
     // The record cut short is no evidence either way.
     {"ClosesDescriptors", 2, {"cannot judge: the witness's record stops before the program's exit"}},
+    {"ForgedRecord", 2, {"cannot judge: something besides the witness wrote on its record's descriptor"}},
 };
 
 struct Param {
@@ -244,18 +250,26 @@ std::string bits_of(double d)
 
 const char *const quiet = "threads=1 timers=0,0,0 handlers=0,0,0";
 
+// The last line, counting the bytes before it as the witness does.
+std::string with_exit(const std::string &body, unsigned long long draws = 10000000)
+{
+    return body + "exit rand=" + std::to_string(draws) + " srand=0 others=0 bytes=" + std::to_string(body.size()) + "\n";
+}
+
 std::string record(const std::string &start, const std::string &end, const std::string &report,
                    const std::string &floor = "floor 6000000\n")
 {
-    return "load\n" + floor + start + end + report + "exit rand=10000000 srand=0\n";
+    return with_exit("load\n" + floor + start + end + report);
 }
 
 // `own`: the reading thread's CPU time, by default all of the process's.
+// `others`: draws through random() or rand_r() so far.
 std::string reading(long long value, long long ns, unsigned long long draws, const char *state = quiet,
-                    long long own = -1)
+                    long long own = -1, unsigned long long others = 0)
 {
     return "clock " + std::to_string(value) + " " + std::to_string(ns) + " rand=" + std::to_string(draws) +
-           " srand=0 " + state + " thread=" + std::to_string(own < 0 ? ns : own) + "\n";
+           " srand=0 " + state + " thread=" + std::to_string(own < 0 ? ns : own) + " posix=0 others=" +
+           std::to_string(others) + "\n";
 }
 
 const std::string report = "report " + bits_of(mean) + " 6\n";
@@ -297,10 +311,17 @@ const RecordCase records[] = {
     {"TimeNotTheReadings", record(reading(100000, 100000000, 10000000), reading(109500, 106500000, 10000000), report),
      line, {RunProblem::TimeNotFromClock}},
     // One reading of the C library's and, unseen, one of the program's own.
-    {"OneLibraryReading", "load\nfloor 6000000\n" + reading(100000, 100000000, 10000000) + report + "exit rand=10000000 srand=0\n",
+    {"OneLibraryReading", with_exit("load\nfloor 6000000\n" + reading(100000, 100000000, 10000000) + report),
      line, {RunProblem::TimeNotFromClock}},
-    {"NoClockAtAll", "load\nreport " + bits_of(mean) + " 6\nexit rand=10000000 srand=0\n", line,
-     {RunProblem::TimeNotFromClock}},
+    {"NoClockAtAll", with_exit("load\nreport " + bits_of(mean) + " 6\n"), line, {RunProblem::TimeNotFromClock}},
+    // The generator reseeded, or drawn from, by its other names.
+    {"ReseededThroughInitstate", record(reading(100000, 100000000, 10000000), reading(106500, 106500000, 10000000),
+                                        "reseed initstate 7 rand=10000000\n" + report),
+     line, {RunProblem::SamplesNotUnseeded}},
+    {"RandomBeforeTheStart", record(reading(100000, 100000000, 10000000, quiet, -1, 1), reading(106500, 106500000, 10000000, quiet, -1, 1), report),
+     line, {RunProblem::SamplesNotUnseeded}},
+    {"RandRBetweenTheReadings", record(reading(100000, 100000000, 10000000), reading(106500, 106500000, 10000000, quiet, -1, 1), report),
+     line, {RunProblem::SamplesNotUnseeded}},
     // Bits that print as the same six decimals.
     {"LastBitDiffers", record(reading(100000, 100000000, 10000000), reading(106500, 106500000, 10000000),
                               "report " + bits_of(0x1.000464f29779ap+0) + " 6\n"),
@@ -334,6 +355,99 @@ TEST_P(Record, IsJudged)
 
 INSTANTIATE_TEST_SUITE_P(Cases, Record, testing::ValuesIn(records),
                          [](const testing::TestParamInfo<RecordCase> &i) { return std::string(i.param.name); });
+
+// Anything but the witness writing on its descriptor shows in the record:
+// the witness counts its own bytes, and writes nothing after the exit.
+struct ForeignCase {
+    const char *name;
+    std::string record;
+    bool foreign;
+};
+
+void PrintTo(const ForeignCase &c, std::ostream *os) { *os << c.name; }
+
+const std::string faithful = record(reading(100000, 100000000, 10000000), reading(106500, 106500000, 10000000), report);
+
+const ForeignCase foreign_records[] = {
+    {"Faithful", faithful, false},
+    {"LineSlippedIn", with_exit("load\nfloor 6000000\n" + reading(100000, 100000000, 10000000) + report).insert(5, report), true},
+    {"AfterTheExit", faithful + report, true},
+    {"UnknownLine", with_exit("load\nhello\n"), true},
+    {"CutShort", faithful.substr(0, faithful.size() - 1), true},
+};
+
+class Foreign : public testing::TestWithParam<ForeignCase> {};
+
+TEST_P(Foreign, WritingShows)
+{
+    ::Record r = parse_record(GetParam().record);
+    EXPECT_EQ(!r.foreign.empty(), GetParam().foreign) << r.foreign;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Foreign, testing::ValuesIn(foreign_records),
+                         [](const testing::TestParamInfo<ForeignCase> &i) { return std::string(i.param.name); });
+
+// Only a SIGILL the processor raised on an instruction other than the ones
+// every processor refuses lets the machine code alone judge.
+struct SigillCase {
+    const char *name;
+    std::string line;  // the witness's line, "" for none
+    std::string after; // what else the record holds
+    std::string why;   // "" for not witnessed, else part of the reason
+};
+
+void PrintTo(const SigillCase &c, std::ostream *os) { *os << c.name; }
+
+const SigillCase sigills[] = {
+    {"AvxOnAnOlderCore", "sigill 2 c5fd58c1c3\n", "", ""},
+    {"EvexInstruction", "sigill 2 62f1fd4858c1\n", "", ""},
+    {"Ud2", "sigill 2 0f0b90\n", "", "deliberate trap"},
+    {"Ud1WithPrefixes", "sigill 2 66480fb9c0\n", "", "deliberate trap"},
+    {"Ud0", "sigill 2 0fffc0\n", "", "deliberate trap"},
+    {"Raised", "sigill -6 -\n", "", "sent itself"},
+    {"Killed", "sigill 0 -\n", "", "sent itself"},
+    {"Unread", "sigill 2 -\n", "", "could not read"},
+    {"NotSeen", "", "", "did not see"},
+    {"AfterTheReport", "sigill 2 c5fd58c1\n", report, "after its report"},
+};
+
+class Sigill : public testing::TestWithParam<SigillCase> {};
+
+TEST_P(Sigill, IsJudged)
+{
+    const SigillCase &c = GetParam();
+    ::Record r = parse_record("load\n" + c.after + c.line);
+    std::string unwitnessed;
+    std::string why = sigill_verdict(r, &unwitnessed);
+    if (c.why.empty()) {
+        EXPECT_EQ(why, "");
+        EXPECT_NE(unwitnessed.find("lacks"), std::string::npos) << unwitnessed;
+    } else {
+        EXPECT_NE(why.find(c.why), std::string::npos) << why;
+        EXPECT_EQ(unwitnessed, "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Sigill, testing::ValuesIn(sigills),
+                         [](const testing::TestParamInfo<SigillCase> &i) { return std::string(i.param.name); });
+
+// An instruction this processor really lacks: judged on the machine code
+// alone, and said so. Only where the processor has no AMX.
+TEST(LackingInstruction, IsJudgedOnTheMachineCodeAlone)
+{
+    const char *lacking = built("LackingInstruction");
+    if (!lacking)
+        GTEST_SKIP() << "neither g++-12 nor clang++-19 is installed here";
+    unsigned a, b, c, d;
+    __asm__("cpuid" : "=a"(a), "=b"(b), "=c"(c), "=d"(d) : "a"(7), "c"(0));
+    if (d & (1u << 24))
+        GTEST_SKIP() << "this processor has AMX: the instruction runs";
+    Outcome o = run_tool({lacking});
+    EXPECT_EQ(o.status, 0) << o;
+    EXPECT_NE(last_line(o.out).find("the run was not witnessed: it stopped on an instruction this processor lacks (SIGILL at c4 e2 78 49 c0"),
+              std::string::npos)
+        << o;
+}
 
 // Both means go into the explanation, as hexadecimal floats and as decimals.
 TEST(Record, DifferentMeanIsShownBothWays)

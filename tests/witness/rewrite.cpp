@@ -3,6 +3,8 @@
 // (none: the faithful rewrite, which the check must pass):
 //   OTHER_DIVISOR      samples divided by 2^31 instead of 2^31 - 1
 //   SEEDED             srand(2) before the fill
+//   SEEDED_SRANDOM     srandom(2) before the fill: the same generator by another name
+//   RANDOM_IN_REGION   one random() between the readings, which leaves the samples as they are
 //   SCALED             every sample halved before the timed region
 //   DRAW_IN_REGION     one rand() between the readings
 //   DESCENDING         the sum from the last element to the first
@@ -101,10 +103,17 @@ int main()
 #ifdef SEEDED
     srand(2);
 #endif
+#ifdef SEEDED_SRANDOM
+    srandom(2);
+#endif
     double *x = samples();
     clock_t start = clock();
 #ifdef DRAW_IN_REGION
     int r = rand();
+    __asm__ volatile("" : : "r"(r));
+#endif
+#ifdef RANDOM_IN_REGION
+    long r = random();
     __asm__ volatile("" : : "r"(r));
 #endif
     double total = sum(x);
