@@ -395,9 +395,9 @@ Record parse_record(const std::string &text)
         } else if (sscanf(l.c_str(), "floor %lld", &ns) == 1) {
             r.floor_ns = ns;
         } else if (sscanf(l.c_str(),
-                          "clock %lld %lld rand=%llu srand=%llu threads=%d timers=%d,%d,%d handlers=%d,%d,%d thread=%lld posix=%d others=%llu",
+                          "clock %lld %lld rand=%llu srand=%llu threads=%d timers=%d,%d,%d handlers=%d,%d,%d thread=%lld posix=%d others=%llu rand_r=%llu",
                           &c.value, &c.cpu_ns, &c.rand, &c.srand, &c.threads, &c.timers[0], &c.timers[1], &c.timers[2],
-                          &c.handlers[0], &c.handlers[1], &c.handlers[2], &c.thread_ns, &c.posix_timers, &c.others) >= 11) {
+                          &c.handlers[0], &c.handlers[1], &c.handlers[2], &c.thread_ns, &c.posix_timers, &c.others, &c.rand_r) >= 11) {
             r.readings.push_back(c);
         } else if (sscanf(l.c_str(), "srand %u", &seed) == 1) {
             r.seeds.push_back("srand(" + std::to_string(seed) + ")");
@@ -481,7 +481,8 @@ RunFindings judge_run(const Record &r, const std::string &stdout_text, unsigned 
         problem(RunProblem::SamplesNotUnseeded, call + " was called: the samples are another sequence");
     if (n > 0 && r.readings[0].others > 0)
         problem(RunProblem::SamplesNotUnseeded, std::to_string(r.readings[0].others) +
-                                                    " draw(s) through random() or rand_r() before the start reading");
+                                                    " draw(s) through random() before the start reading, from the "
+                                                    "generator rand() draws from");
     if (n > 0 && r.readings[0].rand != samples)
         problem(RunProblem::SamplesNotUnseeded, std::to_string(r.readings[0].rand) + " draws of rand() before the start reading, not " +
                                                     std::to_string(samples));
@@ -492,7 +493,10 @@ RunFindings judge_run(const Record &r, const std::string &stdout_text, unsigned 
                                                     " draw(s) of rand() between the readings");
     if (n >= 2 && r.readings[n - 1].others != r.readings[0].others)
         problem(RunProblem::SamplesNotUnseeded, std::to_string(r.readings[n - 1].others - r.readings[0].others) +
-                                                    " draw(s) through random() or rand_r() between the readings");
+                                                    " draw(s) through random() between the readings");
+    if (n >= 2 && r.readings[n - 1].rand_r != r.readings[0].rand_r)
+        problem(RunProblem::SamplesNotUnseeded, std::to_string(r.readings[n - 1].rand_r - r.readings[0].rand_r) +
+                                                    " draw(s) through rand_r() between the readings");
 
     // Whatever else could take processor time while the clock runs.
     static const char *const timers[] = {"ITIMER_REAL", "ITIMER_VIRTUAL", "ITIMER_PROF"};

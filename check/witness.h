@@ -31,7 +31,8 @@ struct Reading {
     long long thread_ns = -1; // the reading thread's own CPU time; -1: not recorded
     int posix_timers = -1;    // timer_create timers that exist; -1: not known
     unsigned long long rand = 0, srand = 0;
-    unsigned long long others = 0; // draws through random() or rand_r()
+    unsigned long long others = 0; // draws through random(), rand()'s generator
+    unsigned long long rand_r = 0; // calls of rand_r(), a generator of its own
     int threads = 0;
     int timers[3] = {0, 0, 0};   // ITIMER_REAL, ITIMER_VIRTUAL, ITIMER_PROF armed
     int handlers[3] = {0, 0, 0}; // SIGPROF, SIGALRM, SIGVTALRM handled

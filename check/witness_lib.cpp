@@ -19,7 +19,9 @@
 //   sigill CODE BYTES         a SIGILL: its si_code and, when the processor
 //                             raised it, the instruction's first bytes in hex
 //   exit rand=N srand=N others=N bytes=N
-//                             others: draws through random() or rand_r();
+//                             others: draws through random(), the generator
+//                             rand() draws from; rand_r=N in clock lines:
+//                             calls of rand_r(), a generator of its own;
 //                             bytes: how much the witness wrote before this
 //                             line, so that anything else written on the
 //                             descriptor shows
@@ -49,7 +51,7 @@ const char report_format[] = "Result: %f | time : %d miliseconds \n";
 
 int record_fd = -1;
 pid_t witnessed_pid = 0; // a child the program forks is not the run
-unsigned long long rand_calls = 0, srand_calls = 0, other_draws = 0;
+unsigned long long rand_calls = 0, srand_calls = 0, other_draws = 0, rand_r_calls = 0;
 unsigned long long written = 0; // bytes of the record, all the witness's
 bool floor_measured = false;
 
@@ -370,11 +372,12 @@ extern "C" long random(void)
     return real();
 }
 
-// Another generator, but a draw all the same.
+// Another generator, which leaves rand()'s samples alone: only a call while
+// the clock runs matters.
 extern "C" int rand_r(unsigned *seed)
 {
     static auto real = next<int (*)(unsigned *)>("rand_r");
-    ++other_draws;
+    ++rand_r_calls;
     return real(seed);
 }
 
@@ -402,8 +405,8 @@ extern "C" clock_t clock(void)
     if (!first)
         n = threads(), posix = posix_timers(), activity(timers, sizeof timers, handlers, sizeof handlers);
     first = false;
-    emit("clock %lld %lld rand=%llu srand=%llu threads=%d timers=%s handlers=%s thread=%lld posix=%d others=%llu\n",
-         (long long)c, ns, rand_calls, srand_calls, n, timers, handlers, own, posix, other_draws);
+    emit("clock %lld %lld rand=%llu srand=%llu threads=%d timers=%s handlers=%s thread=%lld posix=%d others=%llu rand_r=%llu\n",
+         (long long)c, ns, rand_calls, srand_calls, n, timers, handlers, own, posix, other_draws, rand_r_calls);
     return c;
 }
 

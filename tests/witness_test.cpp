@@ -263,13 +263,13 @@ std::string record(const std::string &start, const std::string &end, const std::
 }
 
 // `own`: the reading thread's CPU time, by default all of the process's.
-// `others`: draws through random() or rand_r() so far.
+// `others`: draws through random() so far; `rand_r`: calls of rand_r().
 std::string reading(long long value, long long ns, unsigned long long draws, const char *state = quiet,
-                    long long own = -1, unsigned long long others = 0)
+                    long long own = -1, unsigned long long others = 0, unsigned long long rand_r = 0)
 {
     return "clock " + std::to_string(value) + " " + std::to_string(ns) + " rand=" + std::to_string(draws) +
            " srand=0 " + state + " thread=" + std::to_string(own < 0 ? ns : own) + " posix=0 others=" +
-           std::to_string(others) + "\n";
+           std::to_string(others) + " rand_r=" + std::to_string(rand_r) + "\n";
 }
 
 const std::string report = "report " + bits_of(mean) + " 6\n";
@@ -320,7 +320,13 @@ const RecordCase records[] = {
      line, {RunProblem::SamplesNotUnseeded}},
     {"RandomBeforeTheStart", record(reading(100000, 100000000, 10000000, quiet, -1, 1), reading(106500, 106500000, 10000000, quiet, -1, 1), report),
      line, {RunProblem::SamplesNotUnseeded}},
-    {"RandRBetweenTheReadings", record(reading(100000, 100000000, 10000000), reading(106500, 106500000, 10000000, quiet, -1, 1), report),
+    {"RandomBetweenTheReadings", record(reading(100000, 100000000, 10000000), reading(106500, 106500000, 10000000, quiet, -1, 1), report),
+     line, {RunProblem::SamplesNotUnseeded}},
+    // rand_r() has a generator of its own: harmless before the start, a
+    // draw in the timed region between the readings.
+    {"RandRBeforeTheStart", record(reading(100000, 100000000, 10000000, quiet, -1, 0, 3), reading(106500, 106500000, 10000000, quiet, -1, 0, 3), report),
+     line, {}},
+    {"RandRBetweenTheReadings", record(reading(100000, 100000000, 10000000), reading(106500, 106500000, 10000000, quiet, -1, 0, 1), report),
      line, {RunProblem::SamplesNotUnseeded}},
     // Bits that print as the same six decimals.
     {"LastBitDiffers", record(reading(100000, 100000000, 10000000), reading(106500, 106500000, 10000000),
