@@ -65,26 +65,6 @@ bool dynamically_linked(const std::string &path)
     return dynamic;
 }
 
-// The installed tool finds the witness from its own directory, in the
-// install's libdir, and only there: one that quietly used a build tree's
-// would hide a broken install. The build tree's tool (and the tests, which
-// run the tool in-process) use the one just built.
-std::string witness_library()
-{
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string dir = n > 0 ? std::string(self, (size_t)n) : "";
-    dir = dir.substr(0, dir.rfind('/'));
-    std::string beside = dir + "/" + WITNESS_FROM_BINDIR;
-    if (!dir.empty() && access(beside.c_str(), R_OK) == 0)
-        return beside;
-    const std::string bindir = std::string("/") + WITNESS_BINDIR;
-    bool installed = dir.size() >= bindir.size() && dir.compare(dir.size() - bindir.size(), bindir.size(), bindir) == 0;
-    if (!installed && access(WITNESS_BUILT, R_OK) == 0)
-        return WITNESS_BUILT;
-    return "";
-}
-
 std::string hexfloat(double d)
 {
     char b[64];
@@ -355,6 +335,26 @@ Outcome run_witnessed(const std::string &binary, const std::string &library, int
 
 } // namespace
 
+// The installed tool finds its helpers (the witness, the oracle) from its
+// own directory, in the install's libdir, and only there: one that quietly
+// used a build tree's would hide a broken install. The build tree's tool (and the tests, which
+// run the tool in-process) use the one just built.
+std::string installed_helper(const char *from_bindir, const char *built)
+{
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string dir = n > 0 ? std::string(self, (size_t)n) : "";
+    dir = dir.substr(0, dir.rfind('/'));
+    std::string beside = dir + "/" + from_bindir;
+    if (!dir.empty() && access(beside.c_str(), R_OK) == 0)
+        return beside;
+    const std::string bindir = std::string("/") + WITNESS_BINDIR;
+    bool installed = dir.size() >= bindir.size() && dir.compare(dir.size() - bindir.size(), bindir.size(), bindir) == 0;
+    if (!installed && access(built, R_OK) == 0)
+        return built;
+    return "";
+}
+
 const char *problem_name(RunProblem p)
 {
     switch (p) {
@@ -602,7 +602,7 @@ int conclude(std::FILE *out, std::FILE *err, const std::string &name, const std:
     else if (!dynamically_linked(binary))
         unwitnessed = "static build";
     std::string library;
-    if (unwitnessed.empty() && (library = witness_library()).empty())
+    if (unwitnessed.empty() && (library = installed_helper(WITNESS_FROM_BINDIR, WITNESS_BUILT)).empty())
         why_not = "the witness library is missing: reinstall test_sum_check, or run with --no-run";
     double oracle = 0;
     if (unwitnessed.empty() && why_not.empty() && !oracle_mean(&oracle, &why_not))

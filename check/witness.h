@@ -71,8 +71,13 @@ struct RunFindings {
 RunFindings judge_run(const Record &r, const std::string &stdout_text, unsigned long long stdout_bytes,
                       double oracle_mean);
 
-// The expected mean, from the program's own functions (oracle.cpp).
+// The expected mean, from the program's own functions, computed by the
+// helper test_sum_oracle (oracle.cpp).
 bool oracle_mean(double *mean, std::string *why);
+
+// A helper of the tool's: `from_bindir` relative to the tool's own directory
+// once installed, else `built`, where the build made it; "" if missing.
+std::string installed_helper(const char *from_bindir, const char *built);
 
 // Runs `binary` under the witness (unless it cannot be, or options say not),
 // prints what the run showed and the verdict's last line, and returns the

@@ -80,8 +80,9 @@ add_executable(witness_test witness_test.cpp)
 target_compile_options(witness_test PRIVATE ${TEST_SUM_REGEX_WARNINGS})
 target_include_directories(witness_test PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/paths/$<CONFIG>/witness
                            ${PROJECT_SOURCE_DIR}/check)
-test_paths(witness_test STAND_IN_LIB $<TARGET_FILE:stand_in>)
-add_dependencies(witness_test witness_builds stand_in test_sum_witness)
+test_paths(witness_test STAND_IN_LIB $<TARGET_FILE:stand_in> TOOL $<TARGET_FILE:test_sum_check>
+           PROGRAM $<TARGET_FILE:test_sum>)
+add_dependencies(witness_test witness_builds stand_in test_sum_witness test_sum_check test_sum)
 target_link_libraries(witness_test PRIVATE check_tool GTest::gtest_main)
 # A case runs one build (about a second, the hanging one its 2 s limit) and
 # objdump; well inside this even on a loaded machine.

@@ -16,7 +16,10 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -231,6 +234,59 @@ TEST(Preload, AlreadySetIsKept)
     EXPECT_EQ(o.status, 0) << o;
     EXPECT_NE(last_line(o.out).find(faithful_result), std::string::npos) << o;
     EXPECT_EQ(record, "rand 10000000\nclock 2\n");
+}
+
+// The tool as a process under a limit on its address space: too small for
+// the 80 MB of samples, which are the oracle's and the build's, not the
+// tool's. It starts, judges the machine code with --no-run, and says what
+// the run needs in one line otherwise.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define SANITIZED 1
+#endif
+#endif
+
+Outcome run_limited(std::vector<std::string> args, rlim_t bytes)
+{
+    std::FILE *out = tmpfile(), *err = tmpfile();
+    Outcome o;
+    pid_t pid = fork();
+    if (pid == 0) {
+        struct rlimit l = {bytes, bytes};
+        dup2(fileno(out), 1);
+        dup2(fileno(err), 2);
+        std::vector<char *> argv{(char *)"test_sum_check"};
+        for (auto &a : args)
+            argv.push_back(&a[0]);
+        argv.push_back(nullptr);
+        if (setrlimit(RLIMIT_AS, &l) == 0)
+            execv(TOOL, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    o.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    o.out = slurp(out);
+    o.err = slurp(err);
+    return o;
+}
+
+TEST(AddressSpaceLimit, ToolStartsAndSaysWhatTheRunNeeds)
+{
+#ifdef SANITIZED
+    GTEST_SKIP() << "a sanitized tool reserves far more address space than any such limit";
+#else
+    const rlim_t limit = 64u << 20;
+    Outcome machine = run_limited({"--no-run", PROGRAM}, limit);
+    EXPECT_EQ(machine.status, 0) << machine;
+    EXPECT_NE(last_line(machine.out).find("the run was not witnessed: --no-run"), std::string::npos) << machine;
+    Outcome run = run_limited({PROGRAM}, limit);
+    EXPECT_EQ(run.status, 2) << run;
+    EXPECT_NE(last_line(run.err).find("cannot judge: cannot compute the expected mean: "), std::string::npos) << run;
+    EXPECT_NE(last_line(run.err).find("address space"), std::string::npos) << run;
+#endif
 }
 
 // --- records, judged --------------------------------------------------------
