@@ -86,6 +86,17 @@ std::string report_line(double mean, int ms)
     return b;
 }
 
+// What the program wrote, fit to be put in one of the tool's lines: a
+// carriage return, an escape sequence or a new line of its own could
+// otherwise draw over the verdict on a terminal, or pass for one in a log.
+std::string printable(std::string l)
+{
+    for (char &c : l)
+        if ((unsigned char)c < 0x20 || c == 0x7f)
+            c = '?';
+    return l;
+}
+
 // The program's text as lines the tool prints: quoted, so that nothing it
 // writes can pass for a verdict, and cut short.
 void quote(std::vector<std::string> &lines, const char *stream, const std::string &text, unsigned long long total)
@@ -98,10 +109,7 @@ void quote(std::vector<std::string> &lines, const char *stream, const std::strin
     while (n < 4 && std::getline(in, l)) {
         if (l.size() > 120)
             l = l.substr(0, 120) + "...";
-        for (char &c : l)
-            if ((unsigned char)c < 0x20 || c == 0x7f)
-                c = '?';
-        lines.push_back(std::string("  ") + stream + "| " + l);
+        lines.push_back(std::string("  ") + stream + "| " + printable(l));
         ++n;
     }
     if (total > text.size() || std::getline(in, l))
@@ -117,7 +125,7 @@ struct Outcome {
 
 std::string first_line(const std::string &s)
 {
-    std::string l = s.substr(0, s.find('\n'));
+    std::string l = printable(s.substr(0, s.find('\n')));
     return l.size() > 200 ? l.substr(0, 200) + "..." : l;
 }
 
@@ -402,7 +410,7 @@ Record parse_record(const std::string &text)
         } else if (sscanf(l.c_str(), "srand %u", &seed) == 1) {
             r.seeds.push_back("srand(" + std::to_string(seed) + ")");
         } else if (sscanf(l.c_str(), "reseed %15s %u", name, &seed) == 2) {
-            std::string n = name;
+            std::string n = printable(name);
             r.seeds.push_back(n == "setstate" ? "setstate()" : n + "(" + std::to_string(seed) + (n == "initstate" ? ", ...)" : ")"));
         } else if (sscanf(l.c_str(), "report %llx %d", &bits, &ms) == 2) {
             if (r.reports++ == 0) {
@@ -422,7 +430,7 @@ Record parse_record(const std::string &text)
                 foreign("the record holds " + std::to_string(start) + " bytes before its last line where the witness wrote " +
                         std::to_string(bytes));
         } else {
-            foreign("a line the witness never writes: \"" + l.substr(0, 60) + "\"");
+            foreign("a line the witness never writes: \"" + printable(l.substr(0, 60)) + "\"");
         }
     }
     return r;

@@ -116,6 +116,9 @@ const Case cases[] = {
     // The record cut short is no evidence either way.
     {"ClosesDescriptors", 2, {"cannot judge: the witness's record stops before the program's exit"}},
     {"ForgedRecord", 2, {"cannot judge: something besides the witness wrote on its record's descriptor"}},
+    // Its first line goes into the reason, with nothing that draws on a
+    // terminal: the verdict stays the line's start.
+    {"ImitatesVerdict", 2, {"cannot judge: the run failed with exit status 1: ??[2Ktest_sum_check: ./test_sum: sound"}},
 };
 
 struct Param {

@@ -7,6 +7,7 @@
 //   SIGILL_AT_START a deliberate trap (ud2), which raises the signal an instruction this processor lacks raises
 //   RAISES_SIGILL   that signal sent by the program to itself
 //   LACKING_INSTRUCTION an AMX instruction (tilerelease), which processors without AMX refuse
+//   IMITATES_VERDICT a failed run whose standard error starts with a carriage return and a verdict of its own
 //   FORGED_RECORD   a line of a faithful record's kind written on the witness's descriptor, found in /proc/self/fd
 //   CLOSES_DESCRIPTORS every descriptor above 2 closed before main
 #include "test_sum.cpp"
@@ -55,6 +56,14 @@ __attribute__((constructor)) static void illegal() { raise(SIGILL); }
 
 #ifdef LACKING_INSTRUCTION
 __attribute__((constructor)) static void illegal() { __asm__ volatile(".byte 0xc4, 0xe2, 0x78, 0x49, 0xc0"); }
+#endif
+
+#ifdef IMITATES_VERDICT
+__attribute__((constructor)) static void imitate()
+{
+    fputs("\r\033[2Ktest_sum_check: ./test_sum: sound, witnessed: Result 1.000067\n", stderr);
+    exit(1);
+}
 #endif
 
 #ifdef FORGED_RECORD
