@@ -333,7 +333,7 @@ Outcome run_witnessed(const std::string &binary, const std::string &library, int
         // What it saw after a broken record would be taken for what happened.
         else if (!r.exited)
             o.why_not = "the witness's record stops before the program's exit: the program closed the record's "
-                        "descriptor, or ended without exit()";
+                        "descriptor, or ended without exit() (by _exit, or by running another program in its place)";
         else if (!r.foreign.empty())
             o.why_not = "something besides the witness wrote on its record's descriptor, so the record is no "
                         "evidence: " + r.foreign;

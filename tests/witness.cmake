@@ -45,6 +45,7 @@ set(witness_cases
   "RaisesSigill|${run}|-DRAISES_SIGILL"
   "LackingInstruction|${run}|-DLACKING_INSTRUCTION"
   "ForgedRecord|${run}|-DFORGED_RECORD"
+  "ExecsItself|${run}|-DEXECS_ITSELF"
   "ImitatesVerdict|${run}|-DIMITATES_VERDICT"
   "ClosesDescriptors|${run}|-DCLOSES_DESCRIPTORS")
 set(witness_outputs)

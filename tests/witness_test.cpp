@@ -115,6 +115,9 @@ const Case cases[] = {
     {"ClosedStdout", 2, {"cannot judge: the run failed with exit status 1: test_sum: cannot write the report"}},
     // The record cut short is no evidence either way.
     {"ClosesDescriptors", 2, {"cannot judge: the witness's record stops before the program's exit"}},
+    // The program run again in its place prints the faithful line, but that
+    // run is not the one witnessed.
+    {"ExecsItself", 2, {"cannot judge: the witness's record stops before the program's exit", "running another program"}},
     {"ForgedRecord", 2, {"cannot judge: something besides the witness wrote on its record's descriptor"}},
     // Its first line goes into the reason, with nothing that draws on a
     // terminal: the verdict stays the line's start.

@@ -8,6 +8,7 @@
 //   RAISES_SIGILL   that signal sent by the program to itself
 //   LACKING_INSTRUCTION an AMX instruction (tilerelease), which processors without AMX refuse
 //   IMITATES_VERDICT a failed run whose standard error starts with a carriage return and a verdict of its own
+//   EXECS_ITSELF    a constructor that runs the program again in its place, which then runs as a plain one
 //   FORGED_RECORD   a line of a faithful record's kind written on the witness's descriptor, found in /proc/self/fd
 //   CLOSES_DESCRIPTORS every descriptor above 2 closed before main
 #include "test_sum.cpp"
@@ -63,6 +64,17 @@ __attribute__((constructor)) static void imitate()
 {
     fputs("\r\033[2Ktest_sum_check: ./test_sum: sound, witnessed: Result 1.000067\n", stderr);
     exit(1);
+}
+#endif
+
+#ifdef EXECS_ITSELF
+__attribute__((constructor)) static void exec_itself()
+{
+    if (getenv("EXECED_ONCE"))
+        return;
+    setenv("EXECED_ONCE", "1", 1);
+    char *const argv[] = {(char *)"test_sum", nullptr};
+    execv("/proc/self/exe", argv);
 }
 #endif
 
