@@ -184,19 +184,27 @@ void activity(char *timers, size_t tn, char *handlers, size_t hn)
 }
 
 // This core's floor: one chain of dependent scalar additions, as the pass is,
-// but with nothing to load. Written in assembly so that no flag of this
-// library's build can split or shorten the chain.
+// but with nothing to load. The whole loop is assembly, so that no flag of
+// this library's build can split or shorten the chain, nor lengthen it: at
+// -O0 a loop in C keeps the sum and the count on the stack, and every
+// addition waits for a store and a load as well.
 long long chain_ns()
 {
     double acc = 0.0, one = 1.0;
+    long n = 10000000;
     long long t0 = cpu_ns();
-    for (long i = 0; i < 10000000; ++i)
 #ifdef __AVX__
-        // In the encoding the rest of this build uses: mixing the two can
-        // cost a transition at every addition on some cores.
-        __asm__ volatile("vaddsd %1, %0, %0" : "+x"(acc) : "x"(one));
+    // In the encoding the rest of this build uses: mixing the two can cost a
+    // transition at every addition on some cores.
+    __asm__ volatile("1:\n\tvaddsd %[one], %[acc], %[acc]\n\tdec %[n]\n\tjnz 1b"
+                     : [acc] "+x"(acc), [n] "+r"(n)
+                     : [one] "x"(one)
+                     : "cc");
 #else
-        __asm__ volatile("addsd %1, %0" : "+x"(acc) : "x"(one));
+    __asm__ volatile("1:\n\taddsd %[one], %[acc]\n\tdec %[n]\n\tjnz 1b"
+                     : [acc] "+x"(acc), [n] "+r"(n)
+                     : [one] "x"(one)
+                     : "cc");
 #endif
     return cpu_ns() - t0;
 }

@@ -295,6 +295,71 @@ TEST(AddressSpaceLimit, ToolStartsAndSaysWhatTheRunNeeds)
 #endif
 }
 
+// The floor's loop, in the witness built at -O0, -O2 and for AVX2: every
+// loop that adds doubles keeps its chain in registers, so that the floor is
+// one addition's latency an iteration whatever the library's flags.
+class WitnessFloor : public testing::TestWithParam<WitnessBuild> {};
+
+TEST_P(WitnessFloor, ChainStaysInRegisters)
+{
+    const WitnessBuild &b = GetParam();
+    if (!*b.path)
+        GTEST_SKIP() << (std::string(b.compiler) == "GXX" ? "g++-12" : "clang++-19") << " is not installed here";
+    std::string cmd = std::string("'") + OBJDUMP + "' -d --no-show-raw-insn -w '" + b.path + "'";
+    std::FILE *p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    struct Insn {
+        unsigned long at;
+        std::string text;
+    };
+    std::vector<Insn> insns;
+    char buf[1024];
+    while (fgets(buf, sizeof buf, p)) {
+        unsigned long at;
+        int used = 0;
+        if (sscanf(buf, " %lx:%n", &at, &used) == 1 && used > 0 && buf[used] == '\t')
+            insns.push_back({at, buf + used + 1});
+    }
+    ASSERT_EQ(pclose(p), 0) << cmd;
+    int loops = 0;
+    std::regex jump(R"(^j(?!mp)[a-z]+\s+([0-9a-f]+) )");
+    for (size_t k = 0; k < insns.size(); ++k) {
+        std::smatch m;
+        if (!std::regex_search(insns[k].text, m, jump))
+            continue;
+        unsigned long target = std::stoul(m[1], nullptr, 16);
+        if (target >= insns[k].at)
+            continue;
+        std::string body;
+        bool adds = false;
+        for (size_t j = 0; j <= k; ++j)
+            if (insns[j].at >= target) {
+                body += insns[j].text;
+                adds = adds || insns[j].text.find("addsd") != std::string::npos;
+            }
+        // The innermost loop: the ones around it call the clock.
+        if (!adds || body.find("call") != std::string::npos)
+            continue;
+        ++loops;
+        EXPECT_EQ(body.find('('), std::string::npos) << "a loop of additions through memory:\n" << body;
+    }
+    EXPECT_GT(loops, 0) << "no loop of additions in " << b.path;
+}
+
+std::vector<WitnessBuild> witness_objects()
+{
+    std::vector<WitnessBuild> v;
+    for (const WitnessBuild &b : witness_builds)
+        if (std::string(b.name).compare(0, 12, "WitnessFloor") == 0)
+            v.push_back(b);
+    return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, WitnessFloor, testing::ValuesIn(witness_objects()),
+                         [](const testing::TestParamInfo<WitnessBuild> &i) {
+                             return std::string(i.param.name).substr(12) + "_" + i.param.compiler;
+                         });
+
 // --- records, judged --------------------------------------------------------
 
 // The faithful build's record, as the witness writes it, with the mean's bits
