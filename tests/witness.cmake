@@ -97,7 +97,7 @@ if(TEST_SUM_WITNESS_CASES)
   test_sum_discover(witness_test LABEL process TIMEOUT 120)
 else()
   # The records are judged all the same; the builds are what is left out.
-  test_sum_discover(witness_test LABEL process TIMEOUT 120 FILTER "-*Witnessed*:Preload.*:Inherited.*")
+  test_sum_discover(witness_test LABEL process TIMEOUT 120 FILTER "-*Witnessed*:Preload.*:Inherited.*:LackingInstruction.*:*WitnessFloor*")
   add_test(NAME Witnessed/cases COMMAND ${CMAKE_COMMAND} -E echo
            "skipped: configured with TEST_SUM_WITNESS_CASES=OFF, so the witness's builds are neither built nor run")
   set_tests_properties(Witnessed/cases PROPERTIES SKIP_REGULAR_EXPRESSION "skipped:" TIMEOUT 10 LABELS process)
