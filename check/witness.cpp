@@ -319,7 +319,7 @@ Outcome run_witnessed(const std::string &binary, const std::string &library, int
 
     if (WIFSIGNALED(status)) {
         if (WTERMSIG(status) == SIGILL)
-            o.why_not = sigill_verdict(parse_record(o.record), &o.unwitnessed);
+            o.why_not = sigill_verdict(parse_record(o.record), o.out_bytes, &o.unwitnessed);
         else
             o.why_not = "the run ended with " + signal_text(WTERMSIG(status));
     } else if (WEXITSTATUS(status) != 0) {
@@ -456,7 +456,7 @@ bool deliberate_trap(const std::string &hex)
 
 } // namespace
 
-std::string sigill_verdict(const Record &r, std::string *unwitnessed)
+std::string sigill_verdict(const Record &r, unsigned long long stdout_bytes, std::string *unwitnessed)
 {
     if (!r.sigill)
         return "the run ended with SIGILL that the witness did not see raised (the program handled it itself, or "
@@ -468,8 +468,10 @@ std::string sigill_verdict(const Record &r, std::string *unwitnessed)
     if (deliberate_trap(r.sigill_bytes))
         return "the run ended with SIGILL on a deliberate trap (ud0, ud1 or ud2: " + r.sigill_bytes.substr(0, 8) +
                "), not an instruction this processor lacks";
-    if (r.reports > 0)
-        return "the run ended with SIGILL after its report was printed";
+    // A build for a processor it cannot run on stops before it prints.
+    if (r.reports > 0 || stdout_bytes > 0)
+        return "the run ended with SIGILL after it printed " + (r.reports > 0 ? std::string("its report") :
+                                                                 std::to_string(stdout_bytes) + " byte(s)");
     std::string shown;
     for (size_t k = 0; k + 2 <= r.sigill_bytes.size() && k < 16; k += 2)
         shown += (k ? " " : "") + r.sigill_bytes.substr(k, 2);

@@ -56,10 +56,10 @@ struct Record {
 };
 Record parse_record(const std::string &text);
 
-// For a run that ended with SIGILL: "" and `unwitnessed` set when it stopped
-// on an instruction this processor lacks (the machine code alone then
-// judges), else why the run cannot be judged.
-std::string sigill_verdict(const Record &r, std::string *unwitnessed);
+// For a run that ended with SIGILL, having written `stdout_bytes`: "" and
+// `unwitnessed` set when it stopped on an instruction this processor lacks
+// (the machine code alone then judges), else why the run cannot be judged.
+std::string sigill_verdict(const Record &r, unsigned long long stdout_bytes, std::string *unwitnessed);
 
 // What the run showed against a faithful build: its problems, each with a
 // line of explanation, and the lines that describe the run.

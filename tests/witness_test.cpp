@@ -527,6 +527,7 @@ struct SigillCase {
     std::string line;  // the witness's line, "" for none
     std::string after; // what else the record holds
     std::string why;   // "" for not witnessed, else part of the reason
+    unsigned long long stdout_bytes = 0;
 };
 
 void PrintTo(const SigillCase &c, std::ostream *os) { *os << c.name; }
@@ -541,7 +542,8 @@ const SigillCase sigills[] = {
     {"Killed", "sigill 0 -\n", "", "sent itself"},
     {"Unread", "sigill 2 -\n", "", "could not read"},
     {"NotSeen", "", "", "did not see"},
-    {"AfterTheReport", "sigill 2 c5fd58c1\n", report, "after its report"},
+    {"AfterTheReport", "sigill 2 c5fd58c1\n", report, "after it printed its report"},
+    {"AfterWritingALine", "sigill 2 c5fd58c1\n", "", "after it printed 41 byte(s)", 41},
 };
 
 class Sigill : public testing::TestWithParam<SigillCase> {};
@@ -551,7 +553,7 @@ TEST_P(Sigill, IsJudged)
     const SigillCase &c = GetParam();
     ::Record r = parse_record("load\n" + c.after + c.line);
     std::string unwitnessed;
-    std::string why = sigill_verdict(r, &unwitnessed);
+    std::string why = sigill_verdict(r, c.stdout_bytes, &unwitnessed);
     if (c.why.empty()) {
         EXPECT_EQ(why, "");
         EXPECT_NE(unwitnessed.find("lacks"), std::string::npos) << unwitnessed;
