@@ -1,16 +1,20 @@
 // The run witness: preloaded by test_sum_check into one run of a build, it
-// stands between the program and the C library's clock, rand, srand, printf
+// stands between the program and the C library's clock, rand, srand (and the
+// same generator's srandom, initstate, setstate and random), rand_r, printf
 // and __printf_chk, forwards every call, and writes what it saw to the
 // descriptor named by TEST_SUM_WITNESS_FD, one line an event:
 //   load
 //   floor NS                  the fastest of three chains of 10,000,000
 //                             dependent additions, in process CPU time
-//   clock VALUE NS rand=N srand=N threads=N timers=R,V,P handlers=PROF,ALRM,VTALRM thread=NS posix=N
+//   clock VALUE NS rand=N srand=N threads=N timers=R,V,P handlers=PROF,ALRM,VTALRM thread=NS posix=N others=N rand_r=N
 //                             at each reading: its value, the process CPU
 //                             time beside it, the draws so far, what else
 //                             could take processor time while the clock runs,
-//                             the calling thread's own CPU time and the
-//                             POSIX timers that exist (-1: not listed here)
+//                             the calling thread's own CPU time, the POSIX
+//                             timers that exist (-1: not listed here), the
+//                             draws through random() (rand()'s generator)
+//                             and the calls of rand_r() (a generator of its
+//                             own)
 //   srand SEED rand=N
 //   reseed NAME SEED rand=N   srandom, initstate or setstate (SEED 0), which
 //                             reseed the generator rand() draws from
@@ -18,10 +22,8 @@
 //                             format, BITS as 16 hex digits
 //   sigill CODE BYTES         a SIGILL: its si_code and, when the processor
 //                             raised it, the instruction's first bytes in hex
+//                             ("-" when none were read)
 //   exit rand=N srand=N others=N bytes=N
-//                             others: draws through random(), the generator
-//                             rand() draws from; rand_r=N in clock lines:
-//                             calls of rand_r(), a generator of its own;
 //                             bytes: how much the witness wrote before this
 //                             line, so that anything else written on the
 //                             descriptor shows
