@@ -400,6 +400,8 @@ Record parse_record(const std::string &text)
         char name[16], hex[64];
         if (l == "load") {
             r.loaded = true;
+        } else if (l == "fork") {
+            ++r.forks;
         } else if (sscanf(l.c_str(), "floor %lld", &ns) == 1) {
             r.floor_ns = ns;
         } else if (sscanf(l.c_str(),
@@ -559,7 +561,10 @@ RunFindings judge_run(const Record &r, const std::string &stdout_text, unsigned 
     memcpy(&mean, &r.mean_bits, sizeof mean);
     if (r.reports == 0) {
         f.lines.push_back("  run: nothing was printed through printf in the report's format, so its mean was not witnessed");
-        problem(RunProblem::NotTheReportLine, "no report line printed through printf");
+        problem(RunProblem::NotTheReportLine,
+                r.forks == 0 ? "no report line printed through printf"
+                             : "no report line printed through printf by the run itself (it forked " +
+                                   std::to_string(r.forks) + " time(s); a child's output is not the run's)");
     } else {
         uint64_t want;
         memcpy(&want, &oracle, sizeof want);

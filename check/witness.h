@@ -45,6 +45,7 @@ struct Record {
     std::vector<Reading> readings;
     std::vector<std::string> seeds; // each reseeding call, as "srand(2)"
     int reports = 0;
+    int forks = 0; // the program's own fork() calls
     unsigned long long mean_bits = 0; // of the first report
     int ms = 0;
     unsigned long long exit_rand = 0, exit_srand = 0, exit_others = 0;

@@ -1,7 +1,7 @@
 // The run witness: preloaded by test_sum_check into one run of a build, it
 // stands between the program and the C library's clock, rand, srand (and the
-// same generator's srandom, initstate, setstate and random), rand_r, printf
-// and __printf_chk, forwards every call, and writes what it saw to the
+// same generator's srandom, initstate, setstate and random), rand_r, fork,
+// printf and __printf_chk, forwards every call, and writes what it saw to the
 // descriptor named by TEST_SUM_WITNESS_FD, one line an event:
 //   load
 //   floor NS                  the fastest of three chains of 10,000,000
@@ -23,6 +23,7 @@
 //   sigill CODE BYTES         a SIGILL: its si_code and, when the processor
 //                             raised it, the instruction's first bytes in hex
 //                             ("-" when none were read)
+//   fork                      the program forked; the child is not the run
 //   exit rand=N srand=N others=N bytes=N
 //                             bytes: how much the witness wrote before this
 //                             line, so that anything else written on the
@@ -389,6 +390,15 @@ extern "C" int rand_r(unsigned *seed)
     static auto real = next<int (*)(unsigned *)>("rand_r");
     ++rand_r_calls;
     return real(seed);
+}
+
+extern "C" pid_t fork(void)
+{
+    static auto real = next<pid_t (*)(void)>("fork");
+    pid_t pid = real();
+    if (pid > 0)
+        emit("fork\n");
+    return pid;
 }
 
 extern "C" clock_t clock(void)

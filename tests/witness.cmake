@@ -38,6 +38,7 @@ set(witness_cases
   "ThreadFromConstructor|${rewrite}|-DTHREAD -pthread"
   "OwnClock|${rewrite}|-DOWN_CLOCK"
   "PosixTimer|${rewrite}|-DPOSIX_TIMER"
+  "ReportFromChild|${rewrite}|-DREPORT_FROM_CHILD"
   "Crash|${run}|-DCRASH"
   "Hang|${run}|-DHANG"
   "ClosedStdout|${run}|-DCLOSED_STDOUT"

@@ -102,6 +102,8 @@ const Case cases[] = {
     {"OwnClock", 1, {"TimeNotFromClock"}},
     {"PosixTimer", 1, {"OtherActivityInTimedRegion"}},
     {"Megabytes", 1, {"NotTheReportLine"}},
+    // The child's calls are not the run's, and its witness writes nothing.
+    {"ReportFromChild", 1, {"NotTheReportLine"}},
     // Judged on the machine code alone, and said so.
     {"Static", 0, {"sound, from the machine code; the run was not witnessed: static build"}},
     {"Program", 0, {"sound, from the machine code; the run was not witnessed: --no-run"}, {"--no-run"}},
@@ -506,6 +508,7 @@ const ForeignCase foreign_records[] = {
     {"LineSlippedIn", with_exit("load\nfloor 6000000\n" + reading(100000, 100000000, 10000000) + report).insert(5, report), true},
     {"AfterTheExit", faithful + report, true},
     {"UnknownLine", with_exit("load\nhello\n"), true},
+    {"Forked", with_exit("load\nfork\n"), false},
     {"CutShort", faithful.substr(0, faithful.size() - 1), true},
 };
 

@@ -11,6 +11,7 @@
 //   INTERLEAVED        the even elements, then the odd ones, in one accumulator
 //   THREAD             a thread started by a constructor, alive while the clock runs
 //   OWN_CLOCK          a clock() of the program's own, in place of the C library's
+//   REPORT_FROM_CHILD  the report printed by a forked child, the parent printing nothing
 //   POSIX_TIMER        a constructor's timer_create timer, firing a handler of SIGUSR1 every millisecond
 #define TEST_SUM_NO_MAIN
 #include "test_sum.cpp"
@@ -18,6 +19,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #ifdef THREAD
@@ -118,6 +120,15 @@ int main()
 #endif
     double total = sum(x);
     clock_t end = clock();
+#ifdef REPORT_FROM_CHILD
+    fflush(stdout);
+    pid_t child = fork();
+    if (child != 0) {
+        int status;
+        waitpid(child, &status, 0);
+        return 0;
+    }
+#endif
     printf("Result: %f | time : %d miliseconds \n", total / 10000000.0, (int)((end - start) / 1000));
     return 0;
 }
