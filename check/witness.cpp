@@ -345,8 +345,8 @@ Outcome run_witnessed(const std::string &binary, const std::string &library, int
 
 // The installed tool finds its helpers (the witness, the oracle) from its
 // own directory, in the install's libdir, and only there: one that quietly
-// used a build tree's would hide a broken install. The build tree's tool (and the tests, which
-// run the tool in-process) use the one just built.
+// used a build tree's would hide a broken install. The build tree's tool
+// (and the tests, which run the tool in-process) use the one just built.
 std::string installed_helper(const char *from_bindir, const char *built)
 {
     char self[4096];
@@ -445,7 +445,11 @@ namespace {
 bool deliberate_trap(const std::string &hex)
 {
     size_t k = 0;
-    auto byte = [&](size_t i) { return i + 2 <= hex.size() ? std::stoi(hex.substr(i, 2), nullptr, 16) : -1; };
+    auto digit = [&](size_t i) {
+        char c = i < hex.size() ? hex[i] : 0;
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    };
+    auto byte = [&](size_t i) { return digit(i) < 0 || digit(i + 1) < 0 ? -1 : digit(i) * 16 + digit(i + 1); };
     for (int b; (b = byte(k)) >= 0; k += 2) {
         bool prefix = b == 0x66 || b == 0x67 || b == 0xf0 || b == 0xf2 || b == 0xf3 || b == 0x2e || b == 0x36 ||
                       b == 0x3e || b == 0x26 || b == 0x64 || b == 0x65 || (b >= 0x40 && b <= 0x4f);
@@ -465,8 +469,13 @@ std::string sigill_verdict(const Record &r, unsigned long long stdout_bytes, std
                "the witness was not loaded)";
     if (r.sigill_code <= 0)
         return "the run ended with SIGILL that the program sent itself (raise or kill), not one an instruction raised";
+    if (!r.foreign.empty())
+        return "the run ended with SIGILL, and something besides the witness wrote on its record's descriptor: " +
+               r.foreign;
     if (r.sigill_bytes.empty())
         return "the run ended with SIGILL on an instruction the witness could not read";
+    if (r.sigill_bytes.find_first_not_of("0123456789abcdef") != std::string::npos || r.sigill_bytes.size() % 2)
+        return "the run ended with SIGILL, and the record's line for it is not one the witness writes";
     if (deliberate_trap(r.sigill_bytes))
         return "the run ended with SIGILL on a deliberate trap (ud0, ud1 or ud2: " + r.sigill_bytes.substr(0, 8) +
                "), not an instruction this processor lacks";

@@ -544,6 +544,9 @@ const SigillCase sigills[] = {
     {"Raised", "sigill -6 -\n", "", "sent itself"},
     {"Killed", "sigill 0 -\n", "", "sent itself"},
     {"Unread", "sigill 2 -\n", "", "could not read"},
+    // Written by the program, not the witness.
+    {"NotHex", "sigill 2 0fzz\n", "", "not one the witness writes"},
+    {"BesideAForeignLine", "sigill 2 c5fd58c1\n", "hello\n", "something besides the witness"},
     {"NotSeen", "", "", "did not see"},
     {"AfterTheReport", "sigill 2 c5fd58c1\n", report, "after it printed its report"},
     {"AfterWritingALine", "sigill 2 c5fd58c1\n", "", "after it printed 41 byte(s)", 41},
