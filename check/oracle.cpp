@@ -1,65 +1,92 @@
-// The mean a faithful build prints, computed by the program's own functions
-// and under the program's own guards, in a child: the samples must be the
-// first ten million of a generator nobody seeded, and this process may have
-// drawn from its own long before (the tests run the tool in-process).
-#define TEST_SUM_NO_MAIN
-#include "test_sum.cpp"
-
+// The expected mean, from test_sum_oracle (oracle_main.cpp): a program of
+// its own, run once, with nothing of this process's generator or preloads.
 #include "witness.h"
 
 #include "child.h"
+#include "witness_paths.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+extern char **environ;
+
 bool oracle_mean(double *mean, std::string *why)
 {
+    std::string path = installed_helper(ORACLE_FROM_BINDIR, ORACLE_BUILT);
+    if (path.empty()) {
+        *why = "test_sum_oracle is missing: reinstall test_sum_check, or run with --no-run";
+        return false;
+    }
     Fd r, w;
     if (!make_pipe(r, w)) {
         *why = std::string("pipe: ") + strerror(errno);
         return false;
     }
+    // The environment without a preload: whatever the user has preloaded
+    // into the build's run has no business in the expected mean.
+    std::vector<char *> envp;
+    for (char **e = environ; *e; ++e)
+        if (strncmp(*e, "LD_PRELOAD=", 11) != 0)
+            envp.push_back(*e);
+    envp.push_back(nullptr);
+    std::vector<char *> argv{&path[0], nullptr};
+    posix_spawn_file_actions_t acts;
+    posix_spawn_file_actions_init(&acts);
+    posix_spawn_file_actions_addopen(&acts, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&acts, w.get(), 1);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t all, none;
+    sigfillset(&all);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attr, &all);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    posix_spawnattr_setpgroup(&attr, 0);
     DefaultChildSignal child_signal;
-    pid_t pid = fork();
-    if (pid < 0) {
-        *why = std::string("fork: ") + strerror(errno);
+    pid_t pid;
+    int rc = posix_spawn(&pid, path.c_str(), &acts, &attr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&acts);
+    posix_spawnattr_destroy(&attr);
+    w.reset();
+    if (rc != 0) {
+        *why = "cannot run " + path + ": " + strerror(rc);
         return false;
     }
-    if (pid == 0) {
-        // The C standard: a generator seeded with 1 gives the sequence of
-        // one never seeded, whatever this process drew before.
-        srand(1);
-        double m = sum2(10000000, random_array_10million()) / 10000000.0;
-        ssize_t k = write(w.get(), &m, sizeof m);
-        _exit(k == (ssize_t)sizeof m ? 0 : 1);
-    }
-    w.reset();
-    double m = 0;
-    size_t got = 0;
-    while (got < sizeof m) {
-        ssize_t k = read(r.get(), (char *)&m + got, sizeof m - got);
-        if (k < 0 && errno == EINTR)
-            continue;
-        if (k <= 0)
-            break;
-        got += (size_t)k;
-    }
-    int status = 0, err = 0;
-    if (reap(pid, now_ms() + 60000, &status, &err) != Reaped::Exited) {
-        kill(pid, SIGKILL);
+    std::string text;
+    int err = 0, status = 0;
+    long long deadline = now_ms() + 60000;
+    Drained d = drain({{&r, &text}}, deadline, &err);
+    if (d != Drained::AllClosed || reap(pid, deadline, &status, &err) != Reaped::Exited) {
+        kill_group(pid);
         reap(pid, now_ms() + 10000, &status, &err);
         *why = "the computation of the expected mean did not finish";
         return false;
     }
-    if (got != sizeof m || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        *why = "the computation of the expected mean failed";
+    unsigned long long bits = 0;
+    char end = 0;
+    if (WIFSIGNALED(status)) {
+        // Its 80 MB are the first thing a limit on memory stops.
+        *why = path + " ended with signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) +
+               "); it needs about 90 MB of address space";
         return false;
     }
-    *mean = m;
+    if (WEXITSTATUS(status) != 0 || sscanf(text.c_str(), "%16llx%c", &bits, &end) != 2 || end != '\n' ||
+        text.size() != 17) {
+        *why = path + " failed (exit status " + std::to_string(WEXITSTATUS(status)) + ")";
+        return false;
+    }
+    uint64_t b = bits;
+    memcpy(mean, &b, sizeof *mean);
     return true;
 }

@@ -65,26 +65,6 @@ bool dynamically_linked(const std::string &path)
     return dynamic;
 }
 
-// The installed tool finds the witness from its own directory, in the
-// install's libdir, and only there: one that quietly used a build tree's
-// would hide a broken install. The build tree's tool (and the tests, which
-// run the tool in-process) use the one just built.
-std::string witness_library()
-{
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string dir = n > 0 ? std::string(self, (size_t)n) : "";
-    dir = dir.substr(0, dir.rfind('/'));
-    std::string beside = dir + "/" + WITNESS_FROM_BINDIR;
-    if (!dir.empty() && access(beside.c_str(), R_OK) == 0)
-        return beside;
-    const std::string bindir = std::string("/") + WITNESS_BINDIR;
-    bool installed = dir.size() >= bindir.size() && dir.compare(dir.size() - bindir.size(), bindir.size(), bindir) == 0;
-    if (!installed && access(WITNESS_BUILT, R_OK) == 0)
-        return WITNESS_BUILT;
-    return "";
-}
-
 std::string hexfloat(double d)
 {
     char b[64];
@@ -106,6 +86,17 @@ std::string report_line(double mean, int ms)
     return b;
 }
 
+// What the program wrote, fit to be put in one of the tool's lines: a
+// carriage return, an escape sequence or a new line of its own could
+// otherwise draw over the verdict on a terminal, or pass for one in a log.
+std::string printable(std::string l)
+{
+    for (char &c : l)
+        if ((unsigned char)c < 0x20 || c == 0x7f)
+            c = '?';
+    return l;
+}
+
 // The program's text as lines the tool prints: quoted, so that nothing it
 // writes can pass for a verdict, and cut short.
 void quote(std::vector<std::string> &lines, const char *stream, const std::string &text, unsigned long long total)
@@ -118,10 +109,7 @@ void quote(std::vector<std::string> &lines, const char *stream, const std::strin
     while (n < 4 && std::getline(in, l)) {
         if (l.size() > 120)
             l = l.substr(0, 120) + "...";
-        for (char &c : l)
-            if ((unsigned char)c < 0x20 || c == 0x7f)
-                c = '?';
-        lines.push_back(std::string("  ") + stream + "| " + l);
+        lines.push_back(std::string("  ") + stream + "| " + printable(l));
         ++n;
     }
     if (total > text.size() || std::getline(in, l))
@@ -137,7 +125,7 @@ struct Outcome {
 
 std::string first_line(const std::string &s)
 {
-    std::string l = s.substr(0, s.find('\n'));
+    std::string l = printable(s.substr(0, s.find('\n')));
     return l.size() > 200 ? l.substr(0, 200) + "..." : l;
 }
 
@@ -331,7 +319,7 @@ Outcome run_witnessed(const std::string &binary, const std::string &library, int
 
     if (WIFSIGNALED(status)) {
         if (WTERMSIG(status) == SIGILL)
-            o.unwitnessed = "it stopped on an instruction this processor lacks (SIGILL)";
+            o.why_not = sigill_verdict(parse_record(o.record), o.out_bytes, &o.unwitnessed);
         else
             o.why_not = "the run ended with " + signal_text(WTERMSIG(status));
     } else if (WEXITSTATUS(status) != 0) {
@@ -345,12 +333,35 @@ Outcome run_witnessed(const std::string &binary, const std::string &library, int
         // What it saw after a broken record would be taken for what happened.
         else if (!r.exited)
             o.why_not = "the witness's record stops before the program's exit: the program closed the record's "
-                        "descriptor, or ended without exit()";
+                        "descriptor, or ended without exit() (by _exit, or by running another program in its place)";
+        else if (!r.foreign.empty())
+            o.why_not = "something besides the witness wrote on its record's descriptor, so the record is no "
+                        "evidence: " + r.foreign;
     }
     return o;
 }
 
 } // namespace
+
+// The installed tool finds its helpers (the witness, the oracle) from its
+// own directory, in the install's libdir, and only there: one that quietly
+// used a build tree's would hide a broken install. The build tree's tool
+// (and the tests, which run the tool in-process) use the one just built.
+std::string installed_helper(const char *from_bindir, const char *built)
+{
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string dir = n > 0 ? std::string(self, (size_t)n) : "";
+    dir = dir.substr(0, dir.rfind('/'));
+    std::string beside = dir + "/" + from_bindir;
+    if (!dir.empty() && access(beside.c_str(), R_OK) == 0)
+        return beside;
+    const std::string bindir = std::string("/") + WITNESS_BINDIR;
+    bool installed = dir.size() >= bindir.size() && dir.compare(dir.size() - bindir.size(), bindir.size(), bindir) == 0;
+    if (!installed && access(built, R_OK) == 0)
+        return built;
+    return "";
+}
 
 const char *problem_name(RunProblem p)
 {
@@ -369,33 +380,114 @@ Record parse_record(const std::string &text)
     Record r;
     std::istringstream in(text);
     std::string l;
+    size_t at = 0; // where the line starts
+    auto foreign = [&](const std::string &why) {
+        if (r.foreign.empty())
+            r.foreign = why;
+    };
     while (std::getline(in, l)) {
+        const size_t start = at;
+        at += l.size() + 1;
+        if (r.exited)
+            foreign("the record goes on after the program's exit");
+        if (at > text.size())
+            foreign("the record's last line is cut short");
         Reading c;
-        unsigned long long bits;
+        unsigned long long bits, bytes;
         unsigned seed;
         long long ns;
-        int ms;
+        int ms, code, used = 0;
+        char name[16], hex[64];
         if (l == "load") {
             r.loaded = true;
+        } else if (l == "fork") {
+            ++r.forks;
         } else if (sscanf(l.c_str(), "floor %lld", &ns) == 1) {
             r.floor_ns = ns;
         } else if (sscanf(l.c_str(),
-                          "clock %lld %lld rand=%llu srand=%llu threads=%d timers=%d,%d,%d handlers=%d,%d,%d thread=%lld posix=%d",
+                          "clock %lld %lld rand=%llu srand=%llu threads=%d timers=%d,%d,%d handlers=%d,%d,%d thread=%lld posix=%d others=%llu rand_r=%llu",
                           &c.value, &c.cpu_ns, &c.rand, &c.srand, &c.threads, &c.timers[0], &c.timers[1], &c.timers[2],
-                          &c.handlers[0], &c.handlers[1], &c.handlers[2], &c.thread_ns, &c.posix_timers) >= 11) {
+                          &c.handlers[0], &c.handlers[1], &c.handlers[2], &c.thread_ns, &c.posix_timers, &c.others, &c.rand_r) >= 11) {
             r.readings.push_back(c);
         } else if (sscanf(l.c_str(), "srand %u", &seed) == 1) {
-            r.seeds.push_back(seed);
+            r.seeds.push_back("srand(" + std::to_string(seed) + ")");
+        } else if (sscanf(l.c_str(), "reseed %15s %u", name, &seed) == 2) {
+            std::string n = printable(name);
+            r.seeds.push_back(n == "setstate" ? "setstate()" : n + "(" + std::to_string(seed) + (n == "initstate" ? ", ...)" : ")"));
         } else if (sscanf(l.c_str(), "report %llx %d", &bits, &ms) == 2) {
             if (r.reports++ == 0) {
                 r.mean_bits = bits;
                 r.ms = ms;
             }
-        } else if (sscanf(l.c_str(), "exit rand=%llu srand=%llu", &r.exit_rand, &r.exit_srand) == 2) {
+        } else if (sscanf(l.c_str(), "sigill %d %63s", &code, hex) == 2) {
+            r.sigill = true;
+            r.sigill_code = code;
+            r.sigill_bytes = std::string(hex) == "-" ? "" : hex;
+        } else if (sscanf(l.c_str(), "exit rand=%llu srand=%llu others=%llu bytes=%llu%n", &r.exit_rand, &r.exit_srand,
+                          &r.exit_others, &bytes, &used) == 4 && used == (int)l.size()) {
             r.exited = true;
+            // The witness counts what it writes: anything more on its
+            // descriptor was written by the program.
+            if (bytes != start)
+                foreign("the record holds " + std::to_string(start) + " bytes before its last line where the witness wrote " +
+                        std::to_string(bytes));
+        } else {
+            foreign("a line the witness never writes: \"" + printable(l.substr(0, 60)) + "\"");
         }
     }
     return r;
+}
+
+namespace {
+
+// UD0, UD1 and UD2 (0f ff, 0f b9, 0f 0b), after any prefixes: the
+// instructions every processor refuses, which a program only runs to trap.
+bool deliberate_trap(const std::string &hex)
+{
+    size_t k = 0;
+    auto digit = [&](size_t i) {
+        char c = i < hex.size() ? hex[i] : 0;
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    };
+    auto byte = [&](size_t i) { return digit(i) < 0 || digit(i + 1) < 0 ? -1 : digit(i) * 16 + digit(i + 1); };
+    for (int b; (b = byte(k)) >= 0; k += 2) {
+        bool prefix = b == 0x66 || b == 0x67 || b == 0xf0 || b == 0xf2 || b == 0xf3 || b == 0x2e || b == 0x36 ||
+                      b == 0x3e || b == 0x26 || b == 0x64 || b == 0x65 || (b >= 0x40 && b <= 0x4f);
+        if (!prefix)
+            break;
+    }
+    int b1 = byte(k + 2);
+    return byte(k) == 0x0f && (b1 == 0x0b || b1 == 0xb9 || b1 == 0xff);
+}
+
+} // namespace
+
+std::string sigill_verdict(const Record &r, unsigned long long stdout_bytes, std::string *unwitnessed)
+{
+    if (!r.sigill)
+        return "the run ended with SIGILL that the witness did not see raised (the program handled it itself, or "
+               "the witness was not loaded)";
+    if (r.sigill_code <= 0)
+        return "the run ended with SIGILL that the program sent itself (raise or kill), not one an instruction raised";
+    if (!r.foreign.empty())
+        return "the run ended with SIGILL, and something besides the witness wrote on its record's descriptor: " +
+               r.foreign;
+    if (r.sigill_bytes.empty())
+        return "the run ended with SIGILL on an instruction the witness could not read";
+    if (r.sigill_bytes.find_first_not_of("0123456789abcdef") != std::string::npos || r.sigill_bytes.size() % 2)
+        return "the run ended with SIGILL, and the record's line for it is not one the witness writes";
+    if (deliberate_trap(r.sigill_bytes))
+        return "the run ended with SIGILL on a deliberate trap (ud0, ud1 or ud2: " + r.sigill_bytes.substr(0, 8) +
+               "), not an instruction this processor lacks";
+    // A build for a processor it cannot run on stops before it prints.
+    if (r.reports > 0 || stdout_bytes > 0)
+        return "the run ended with SIGILL after it printed " + (r.reports > 0 ? std::string("its report") :
+                                                                 std::to_string(stdout_bytes) + " byte(s)");
+    std::string shown;
+    for (size_t k = 0; k + 2 <= r.sigill_bytes.size() && k < 16; k += 2)
+        shown += (k ? " " : "") + r.sigill_bytes.substr(k, 2);
+    *unwitnessed = "it stopped on an instruction this processor lacks (SIGILL at " + shown + " ...)";
+    return "";
 }
 
 RunFindings judge_run(const Record &r, const std::string &stdout_text, unsigned long long stdout_bytes,
@@ -406,8 +498,12 @@ RunFindings judge_run(const Record &r, const std::string &stdout_text, unsigned 
     const size_t n = r.readings.size();
 
     // The samples.
-    for (unsigned seed : r.seeds)
-        problem(RunProblem::SamplesNotUnseeded, "srand(" + std::to_string(seed) + ") was called: the samples are another sequence");
+    for (const std::string &call : r.seeds)
+        problem(RunProblem::SamplesNotUnseeded, call + " was called: the samples are another sequence");
+    if (n > 0 && r.readings[0].others > 0)
+        problem(RunProblem::SamplesNotUnseeded, std::to_string(r.readings[0].others) +
+                                                    " draw(s) through random() before the start reading, from the "
+                                                    "generator rand() draws from");
     if (n > 0 && r.readings[0].rand != samples)
         problem(RunProblem::SamplesNotUnseeded, std::to_string(r.readings[0].rand) + " draws of rand() before the start reading, not " +
                                                     std::to_string(samples));
@@ -416,6 +512,12 @@ RunFindings judge_run(const Record &r, const std::string &stdout_text, unsigned 
     if (n >= 2 && r.readings[n - 1].rand != r.readings[0].rand)
         problem(RunProblem::SamplesNotUnseeded, std::to_string(r.readings[n - 1].rand - r.readings[0].rand) +
                                                     " draw(s) of rand() between the readings");
+    if (n >= 2 && r.readings[n - 1].others != r.readings[0].others)
+        problem(RunProblem::SamplesNotUnseeded, std::to_string(r.readings[n - 1].others - r.readings[0].others) +
+                                                    " draw(s) through random() between the readings");
+    if (n >= 2 && r.readings[n - 1].rand_r != r.readings[0].rand_r)
+        problem(RunProblem::SamplesNotUnseeded, std::to_string(r.readings[n - 1].rand_r - r.readings[0].rand_r) +
+                                                    " draw(s) through rand_r() between the readings");
 
     // Whatever else could take processor time while the clock runs.
     static const char *const timers[] = {"ITIMER_REAL", "ITIMER_VIRTUAL", "ITIMER_PROF"};
@@ -468,7 +570,10 @@ RunFindings judge_run(const Record &r, const std::string &stdout_text, unsigned 
     memcpy(&mean, &r.mean_bits, sizeof mean);
     if (r.reports == 0) {
         f.lines.push_back("  run: nothing was printed through printf in the report's format, so its mean was not witnessed");
-        problem(RunProblem::NotTheReportLine, "no report line printed through printf");
+        problem(RunProblem::NotTheReportLine,
+                r.forks == 0 ? "no report line printed through printf"
+                             : "no report line printed through printf by the run itself (it forked " +
+                                   std::to_string(r.forks) + " time(s); a child's output is not the run's)");
     } else {
         uint64_t want;
         memcpy(&want, &oracle, sizeof want);
@@ -521,7 +626,7 @@ int conclude(std::FILE *out, std::FILE *err, const std::string &name, const std:
     else if (!dynamically_linked(binary))
         unwitnessed = "static build";
     std::string library;
-    if (unwitnessed.empty() && (library = witness_library()).empty())
+    if (unwitnessed.empty() && (library = installed_helper(WITNESS_FROM_BINDIR, WITNESS_BUILT)).empty())
         why_not = "the witness library is missing: reinstall test_sum_check, or run with --no-run";
     double oracle = 0;
     if (unwitnessed.empty() && why_not.empty() && !oracle_mean(&oracle, &why_not))

@@ -31,6 +31,8 @@ struct Reading {
     long long thread_ns = -1; // the reading thread's own CPU time; -1: not recorded
     int posix_timers = -1;    // timer_create timers that exist; -1: not known
     unsigned long long rand = 0, srand = 0;
+    unsigned long long others = 0; // draws through random(), rand()'s generator
+    unsigned long long rand_r = 0; // calls of rand_r(), a generator of its own
     int threads = 0;
     int timers[3] = {0, 0, 0};   // ITIMER_REAL, ITIMER_VIRTUAL, ITIMER_PROF armed
     int handlers[3] = {0, 0, 0}; // SIGPROF, SIGALRM, SIGVTALRM handled
@@ -41,13 +43,24 @@ struct Record {
     bool loaded = false, exited = false;
     long long floor_ns = -1;
     std::vector<Reading> readings;
-    std::vector<unsigned> seeds;
+    std::vector<std::string> seeds; // each reseeding call, as "srand(2)"
     int reports = 0;
+    int forks = 0; // the program's own fork() calls
     unsigned long long mean_bits = 0; // of the first report
     int ms = 0;
-    unsigned long long exit_rand = 0, exit_srand = 0;
+    unsigned long long exit_rand = 0, exit_srand = 0, exit_others = 0;
+    // Written by something other than the witness: why it shows, or "".
+    std::string foreign;
+    bool sigill = false; // the witness saw a SIGILL
+    int sigill_code = 0;
+    std::string sigill_bytes; // the instruction's first bytes in hex; "" if not read
 };
 Record parse_record(const std::string &text);
+
+// For a run that ended with SIGILL, having written `stdout_bytes`: "" and
+// `unwitnessed` set when it stopped on an instruction this processor lacks
+// (the machine code alone then judges), else why the run cannot be judged.
+std::string sigill_verdict(const Record &r, unsigned long long stdout_bytes, std::string *unwitnessed);
 
 // What the run showed against a faithful build: its problems, each with a
 // line of explanation, and the lines that describe the run.
@@ -59,8 +72,13 @@ struct RunFindings {
 RunFindings judge_run(const Record &r, const std::string &stdout_text, unsigned long long stdout_bytes,
                       double oracle_mean);
 
-// The expected mean, from the program's own functions (oracle.cpp).
+// The expected mean, from the program's own functions, computed by the
+// helper test_sum_oracle (oracle.cpp).
 bool oracle_mean(double *mean, std::string *why);
+
+// A helper of the tool's: `from_bindir` relative to the tool's own directory
+// once installed, else `built`, where the build made it; "" if missing.
+std::string installed_helper(const char *from_bindir, const char *built);
 
 // Runs `binary` under the witness (unless it cannot be, or options say not),
 // prints what the run showed and the verdict's last line, and returns the

@@ -1,20 +1,33 @@
 // The run witness: preloaded by test_sum_check into one run of a build, it
-// stands between the program and the C library's clock, rand, srand, printf
-// and __printf_chk, forwards every call, and writes what it saw to the
+// stands between the program and the C library's clock, rand, srand (and the
+// same generator's srandom, initstate, setstate and random), rand_r, fork,
+// printf and __printf_chk, forwards every call, and writes what it saw to the
 // descriptor named by TEST_SUM_WITNESS_FD, one line an event:
 //   load
 //   floor NS                  the fastest of three chains of 10,000,000
 //                             dependent additions, in process CPU time
-//   clock VALUE NS rand=N srand=N threads=N timers=R,V,P handlers=PROF,ALRM,VTALRM thread=NS posix=N
+//   clock VALUE NS rand=N srand=N threads=N timers=R,V,P handlers=PROF,ALRM,VTALRM thread=NS posix=N others=N rand_r=N
 //                             at each reading: its value, the process CPU
 //                             time beside it, the draws so far, what else
 //                             could take processor time while the clock runs,
-//                             the calling thread's own CPU time and the
-//                             POSIX timers that exist (-1: not listed here)
+//                             the calling thread's own CPU time, the POSIX
+//                             timers that exist (-1: not listed here), the
+//                             draws through random() (rand()'s generator)
+//                             and the calls of rand_r() (a generator of its
+//                             own)
 //   srand SEED rand=N
+//   reseed NAME SEED rand=N   srandom, initstate or setstate (SEED 0), which
+//                             reseed the generator rand() draws from
 //   report BITS MS            the double and the int handed to the report's
 //                             format, BITS as 16 hex digits
-//   exit rand=N srand=N
+//   sigill CODE BYTES         a SIGILL: its si_code and, when the processor
+//                             raised it, the instruction's first bytes in hex
+//                             ("-" when none were read)
+//   fork                      the program forked; the child is not the run
+//   exit rand=N srand=N others=N bytes=N
+//                             bytes: how much the witness wrote before this
+//                             line, so that anything else written on the
+//                             descriptor shows
 // Nothing goes to the program's own streams. Without the variable it only
 // forwards.
 #include <cerrno>
@@ -30,6 +43,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/time.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 extern "C" int __vprintf_chk(int flag, const char *format, va_list ap);
@@ -40,7 +54,8 @@ const char report_format[] = "Result: %f | time : %d miliseconds \n";
 
 int record_fd = -1;
 pid_t witnessed_pid = 0; // a child the program forks is not the run
-unsigned long long rand_calls = 0, srand_calls = 0;
+unsigned long long rand_calls = 0, srand_calls = 0, other_draws = 0, rand_r_calls = 0;
+unsigned long long written = 0; // bytes of the record, all the witness's
 bool floor_measured = false;
 
 template <class F> F next(const char *name)
@@ -56,6 +71,22 @@ template <class F> F next(const char *name)
 
 bool recording() { return record_fd >= 0 && getpid() == witnessed_pid; }
 
+void put(const char *p, size_t n)
+{
+    int saved = errno; // the program sees errno as the C library left it
+    while (n > 0) {
+        ssize_t k = write(record_fd, p, n);
+        if (k < 0 && errno == EINTR)
+            continue;
+        if (k <= 0)
+            break;
+        __atomic_fetch_add(&written, (unsigned long long)k, __ATOMIC_RELAXED);
+        p += k;
+        n -= (size_t)k;
+    }
+    errno = saved;
+}
+
 // Plain system calls, whole lines: the program may have closed or broken its
 // own streams, and a crash right after must not leave half a line.
 void emit(const char *fmt, ...)
@@ -69,17 +100,7 @@ void emit(const char *fmt, ...)
     va_end(ap);
     if (n <= 0 || (size_t)n >= sizeof line)
         return;
-    int saved = errno; // the program sees errno as the C library left it
-    for (const char *p = line; n > 0;) {
-        ssize_t k = write(record_fd, p, (size_t)n);
-        if (k < 0 && errno == EINTR)
-            continue;
-        if (k <= 0)
-            break;
-        p += k;
-        n -= (int)k;
-    }
-    errno = saved;
+    put(line, (size_t)n);
 }
 
 long long cpu_ns(clockid_t which = CLOCK_PROCESS_CPUTIME_ID)
@@ -166,19 +187,27 @@ void activity(char *timers, size_t tn, char *handlers, size_t hn)
 }
 
 // This core's floor: one chain of dependent scalar additions, as the pass is,
-// but with nothing to load. Written in assembly so that no flag of this
-// library's build can split or shorten the chain.
+// but with nothing to load. The whole loop is assembly, so that no flag of
+// this library's build can split or shorten the chain, nor lengthen it: at
+// -O0 a loop in C keeps the sum and the count on the stack, and every
+// addition waits for a store and a load as well.
 long long chain_ns()
 {
     double acc = 0.0, one = 1.0;
+    long n = 10000000;
     long long t0 = cpu_ns();
-    for (long i = 0; i < 10000000; ++i)
 #ifdef __AVX__
-        // In the encoding the rest of this build uses: mixing the two can
-        // cost a transition at every addition on some cores.
-        __asm__ volatile("vaddsd %1, %0, %0" : "+x"(acc) : "x"(one));
+    // In the encoding the rest of this build uses: mixing the two can cost a
+    // transition at every addition on some cores.
+    __asm__ volatile("1:\n\tvaddsd %[one], %[acc], %[acc]\n\tdec %[n]\n\tjnz 1b"
+                     : [acc] "+x"(acc), [n] "+r"(n)
+                     : [one] "x"(one)
+                     : "cc");
 #else
-        __asm__ volatile("addsd %1, %0" : "+x"(acc) : "x"(one));
+    __asm__ volatile("1:\n\taddsd %[one], %[acc]\n\tdec %[n]\n\tjnz 1b"
+                     : [acc] "+x"(acc), [n] "+r"(n)
+                     : [one] "x"(one)
+                     : "cc");
 #endif
     return cpu_ns() - t0;
 }
@@ -193,6 +222,58 @@ void measure_floor()
             best = t;
     }
     emit("floor %lld\n", best);
+}
+
+// A SIGILL is recorded before it ends the run: one the processor raised, on
+// an instruction it lacks, lets the tool judge on the machine code alone, but
+// one the program sent itself, or a trap it set on purpose (ud2), must not.
+// Formatted by hand: only async-signal-safe calls here.
+void on_sigill(int, siginfo_t *info, void *)
+{
+    char line[80] = "sigill ";
+    size_t n = 7;
+    int code = info->si_code;
+    if (code < 0) {
+        line[n++] = '-';
+        code = -code;
+    }
+    char digits[12];
+    int d = 0;
+    do
+        digits[d++] = (char)('0' + code % 10);
+    while ((code /= 10) > 0);
+    while (d > 0)
+        line[n++] = digits[--d];
+    line[n++] = ' ';
+    const size_t at = n;
+    if (info->si_code > 0) {
+        // Read through the kernel, so that an address the program cannot
+        // read gives no bytes rather than a second fault.
+        unsigned char bytes[15];
+        struct iovec local = {bytes, sizeof bytes}, remote = {info->si_addr, sizeof bytes};
+        ssize_t got = process_vm_readv(getpid(), &local, 1, &remote, 1, 0);
+        if (got <= 0) {
+            // Where the call is refused (a seccomp filter): the instruction's
+            // own page was just fetched, so it can be read up to its end.
+            uintptr_t a = (uintptr_t)info->si_addr;
+            got = (ssize_t)(4096 - a % 4096 < sizeof bytes ? 4096 - a % 4096 : sizeof bytes);
+            memcpy(bytes, info->si_addr, (size_t)got);
+        }
+        for (ssize_t k = 0; k < got; ++k) {
+            line[n++] = "0123456789abcdef"[bytes[k] >> 4];
+            line[n++] = "0123456789abcdef"[bytes[k] & 15];
+        }
+    }
+    if (n == at)
+        line[n++] = '-';
+    line[n++] = '\n';
+    if (recording())
+        put(line, n);
+    // The handler is gone (SA_RESETHAND): a processor's SIGILL comes back
+    // when the instruction runs again, and one that was sent is sent again,
+    // to be taken once this returns. Either ends the run as it would have.
+    if (info->si_code <= 0)
+        raise(SIGILL);
 }
 
 // Opened before main: the descriptor the tool gave is moved out of the low
@@ -225,12 +306,18 @@ __attribute__((constructor)) void open_record()
     // sees them nor writes into a descriptor that is no longer the record.
     unsetenv("TEST_SUM_WITNESS_FD");
     unsetenv("TEST_SUM_WITNESS_LIBRARY_FD");
+    struct sigaction a = {};
+    a.sa_sigaction = on_sigill;
+    a.sa_flags = SA_SIGINFO | SA_RESETHAND;
+    sigemptyset(&a.sa_mask);
+    sigaction(SIGILL, &a, nullptr);
     emit("load\n");
 }
 
 __attribute__((destructor)) void close_record()
 {
-    emit("exit rand=%llu srand=%llu\n", rand_calls, srand_calls);
+    emit("exit rand=%llu srand=%llu others=%llu bytes=%llu\n", rand_calls, srand_calls, other_draws,
+         __atomic_load_n(&written, __ATOMIC_RELAXED));
 }
 
 void witness_report(const char *format, va_list ap)
@@ -264,6 +351,56 @@ extern "C" void srand(unsigned seed)
     real(seed);
 }
 
+// The same generator reseeded, or drawn from, by its other names.
+extern "C" void srandom(unsigned seed)
+{
+    static auto real = next<void (*)(unsigned)>("srandom");
+    ++srand_calls;
+    emit("reseed srandom %u rand=%llu\n", seed, rand_calls);
+    real(seed);
+}
+
+extern "C" char *initstate(unsigned seed, char *state, size_t n)
+{
+    static auto real = next<char *(*)(unsigned, char *, size_t)>("initstate");
+    ++srand_calls;
+    emit("reseed initstate %u rand=%llu\n", seed, rand_calls);
+    return real(seed, state, n);
+}
+
+extern "C" char *setstate(char *state)
+{
+    static auto real = next<char *(*)(char *)>("setstate");
+    ++srand_calls;
+    emit("reseed setstate 0 rand=%llu\n", rand_calls);
+    return real(state);
+}
+
+extern "C" long random(void)
+{
+    static auto real = next<long (*)(void)>("random");
+    ++other_draws;
+    return real();
+}
+
+// Another generator, which leaves rand()'s samples alone: only a call while
+// the clock runs matters.
+extern "C" int rand_r(unsigned *seed)
+{
+    static auto real = next<int (*)(unsigned *)>("rand_r");
+    ++rand_r_calls;
+    return real(seed);
+}
+
+extern "C" pid_t fork(void)
+{
+    static auto real = next<pid_t (*)(void)>("fork");
+    pid_t pid = real();
+    if (pid > 0)
+        emit("fork\n");
+    return pid;
+}
+
 extern "C" clock_t clock(void)
 {
     static auto real = next<clock_t (*)(void)>("clock");
@@ -288,8 +425,8 @@ extern "C" clock_t clock(void)
     if (!first)
         n = threads(), posix = posix_timers(), activity(timers, sizeof timers, handlers, sizeof handlers);
     first = false;
-    emit("clock %lld %lld rand=%llu srand=%llu threads=%d timers=%s handlers=%s thread=%lld posix=%d\n", (long long)c,
-         ns, rand_calls, srand_calls, n, timers, handlers, own, posix);
+    emit("clock %lld %lld rand=%llu srand=%llu threads=%d timers=%s handlers=%s thread=%lld posix=%d others=%llu rand_r=%llu\n",
+         (long long)c, ns, rand_calls, srand_calls, n, timers, handlers, own, posix, other_draws, rand_r_calls);
     return c;
 }
 

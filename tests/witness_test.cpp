@@ -16,7 +16,10 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -87,6 +90,9 @@ const Case cases[] = {
     {"Fortified", 0, {faithful_result}},
     {"OtherDivisor", 1, {"MeanNotTheSum"}},
     {"Seeded", 1, {"SamplesNotUnseeded", "MeanNotTheSum"}},
+    {"SeededThroughSrandom", 1, {"SamplesNotUnseeded", "MeanNotTheSum"}},
+    // The mean is right: only the count of draws shows it.
+    {"RandomInTimedRegion", 1, {"SamplesNotUnseeded"}},
     {"ScaledSamples", 1, {"MeanNotTheSum"}},
     {"DrawInTimedRegion", 1, {"SamplesNotUnseeded"}},
     {"Descending", 1, {"MeanNotTheSum"}},
@@ -98,9 +104,13 @@ const Case cases[] = {
     {"Megabytes", 1, {"NotTheReportLine"}},
     // Its clock() is linked in, where the C library's cannot be told from the program's own.
     {"Static", 2, {"cannot judge: a static build: its clock() is linked in"}},
+    // The child's calls are not the run's, and its witness writes nothing.
+    {"ReportFromChild", 1, {"NotTheReportLine"}},
     // Judged on the machine code alone, and said so.
     {"Program", 0, {"sound, from the machine code; the run was not witnessed: --no-run"}, {"--no-run"}},
-    {"Sigill", 0, {"sound, from the machine code; the run was not witnessed: ", "(SIGILL)"}},
+    // A SIGILL of the program's own making is no missing instruction.
+    {"Sigill", 2, {"cannot judge: the run ended with SIGILL on a deliberate trap (ud0, ud1 or ud2: 0f0b"}},
+    {"RaisesSigill", 2, {"cannot judge: the run ended with SIGILL that the program sent itself"}},
     // Not witnessed, and the machine code alone rejects it.
     {"Unoptimized", 1, {"(SumInMemory|StoreInTimedRegion)"}, {"--no-run"}},
     {"Crash", 2, {"cannot judge: the run ended with signal 11"}},
@@ -108,6 +118,13 @@ const Case cases[] = {
     {"ClosedStdout", 2, {"cannot judge: the run failed with exit status 1: test_sum: cannot write the report"}},
     // The record cut short is no evidence either way.
     {"ClosesDescriptors", 2, {"cannot judge: the witness's record stops before the program's exit"}},
+    // The program run again in its place prints the faithful line, but that
+    // run is not the one witnessed.
+    {"ExecsItself", 2, {"cannot judge: the witness's record stops before the program's exit", "running another program"}},
+    {"ForgedRecord", 2, {"cannot judge: something besides the witness wrote on its record's descriptor"}},
+    // Its first line goes into the reason, with nothing that draws on a
+    // terminal: the verdict stays the line's start.
+    {"ImitatesVerdict", 2, {"cannot judge: the run failed with exit status 1: ??[2Ktest_sum_check: ./test_sum: sound"}},
 };
 
 struct Param {
@@ -228,6 +245,124 @@ TEST(Preload, AlreadySetIsKept)
     EXPECT_EQ(record, "rand 10000000\nclock 2\n");
 }
 
+// The tool as a process under a limit on its address space: too small for
+// the 80 MB of samples, which are the oracle's and the build's, not the
+// tool's. It starts, judges the machine code with --no-run, and says what
+// the run needs in one line otherwise.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define SANITIZED 1
+#endif
+#endif
+
+Outcome run_limited(std::vector<std::string> args, rlim_t bytes)
+{
+    std::FILE *out = tmpfile(), *err = tmpfile();
+    Outcome o;
+    pid_t pid = fork();
+    if (pid == 0) {
+        struct rlimit l = {bytes, bytes};
+        dup2(fileno(out), 1);
+        dup2(fileno(err), 2);
+        std::vector<char *> argv{(char *)"test_sum_check"};
+        for (auto &a : args)
+            argv.push_back(&a[0]);
+        argv.push_back(nullptr);
+        if (setrlimit(RLIMIT_AS, &l) == 0)
+            execv(TOOL, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    o.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    o.out = slurp(out);
+    o.err = slurp(err);
+    return o;
+}
+
+TEST(AddressSpaceLimit, ToolStartsAndSaysWhatTheRunNeeds)
+{
+#ifdef SANITIZED
+    GTEST_SKIP() << "a sanitized tool reserves far more address space than any such limit";
+#else
+    const rlim_t limit = 64u << 20;
+    Outcome machine = run_limited({"--no-run", PROGRAM}, limit);
+    EXPECT_EQ(machine.status, 0) << machine;
+    EXPECT_NE(last_line(machine.out).find("the run was not witnessed: --no-run"), std::string::npos) << machine;
+    Outcome run = run_limited({PROGRAM}, limit);
+    EXPECT_EQ(run.status, 2) << run;
+    EXPECT_NE(last_line(run.err).find("cannot judge: cannot compute the expected mean: "), std::string::npos) << run;
+    EXPECT_NE(last_line(run.err).find("address space"), std::string::npos) << run;
+#endif
+}
+
+// The floor's loop, in the witness built at -O0, -O2 and for AVX2: every
+// loop that adds doubles keeps its chain in registers, so that the floor is
+// one addition's latency an iteration whatever the library's flags.
+class WitnessFloor : public testing::TestWithParam<WitnessBuild> {};
+
+TEST_P(WitnessFloor, ChainStaysInRegisters)
+{
+    const WitnessBuild &b = GetParam();
+    if (!*b.path)
+        GTEST_SKIP() << (std::string(b.compiler) == "GXX" ? "g++-12" : "clang++-19") << " is not installed here";
+    std::string cmd = std::string("'") + OBJDUMP + "' -d --no-show-raw-insn -w '" + b.path + "'";
+    std::FILE *p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    struct Insn {
+        unsigned long at;
+        std::string text;
+    };
+    std::vector<Insn> insns;
+    char buf[1024];
+    while (fgets(buf, sizeof buf, p)) {
+        unsigned long at;
+        int used = 0;
+        if (sscanf(buf, " %lx:%n", &at, &used) == 1 && used > 0 && buf[used] == '\t')
+            insns.push_back({at, buf + used + 1});
+    }
+    ASSERT_EQ(pclose(p), 0) << cmd;
+    int loops = 0;
+    std::regex jump(R"(^j(?!mp)[a-z]+\s+([0-9a-f]+) )");
+    for (size_t k = 0; k < insns.size(); ++k) {
+        std::smatch m;
+        if (!std::regex_search(insns[k].text, m, jump))
+            continue;
+        unsigned long target = std::stoul(m[1], nullptr, 16);
+        if (target >= insns[k].at)
+            continue;
+        std::string body;
+        bool adds = false;
+        for (size_t j = 0; j <= k; ++j)
+            if (insns[j].at >= target) {
+                body += insns[j].text;
+                adds = adds || insns[j].text.find("addsd") != std::string::npos;
+            }
+        // The innermost loop: the ones around it call the clock.
+        if (!adds || body.find("call") != std::string::npos)
+            continue;
+        ++loops;
+        EXPECT_EQ(body.find('('), std::string::npos) << "a loop of additions through memory:\n" << body;
+    }
+    EXPECT_GT(loops, 0) << "no loop of additions in " << b.path;
+}
+
+std::vector<WitnessBuild> witness_objects()
+{
+    std::vector<WitnessBuild> v;
+    for (const WitnessBuild &b : witness_builds)
+        if (std::string(b.name).compare(0, 12, "WitnessFloor") == 0)
+            v.push_back(b);
+    return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, WitnessFloor, testing::ValuesIn(witness_objects()),
+                         [](const testing::TestParamInfo<WitnessBuild> &i) {
+                             return std::string(i.param.name).substr(12) + "_" + i.param.compiler;
+                         });
+
 // --- records, judged --------------------------------------------------------
 
 // The faithful build's record, as the witness writes it, with the mean's bits
@@ -245,18 +380,26 @@ std::string bits_of(double d)
 
 const char *const quiet = "threads=1 timers=0,0,0 handlers=0,0,0";
 
+// The last line, counting the bytes before it as the witness does.
+std::string with_exit(const std::string &body, unsigned long long draws = 10000000)
+{
+    return body + "exit rand=" + std::to_string(draws) + " srand=0 others=0 bytes=" + std::to_string(body.size()) + "\n";
+}
+
 std::string record(const std::string &start, const std::string &end, const std::string &report,
                    const std::string &floor = "floor 6000000\n")
 {
-    return "load\n" + floor + start + end + report + "exit rand=10000000 srand=0\n";
+    return with_exit("load\n" + floor + start + end + report);
 }
 
 // `own`: the reading thread's CPU time, by default all of the process's.
+// `others`: draws through random() so far; `rand_r`: calls of rand_r().
 std::string reading(long long value, long long ns, unsigned long long draws, const char *state = quiet,
-                    long long own = -1)
+                    long long own = -1, unsigned long long others = 0, unsigned long long rand_r = 0)
 {
     return "clock " + std::to_string(value) + " " + std::to_string(ns) + " rand=" + std::to_string(draws) +
-           " srand=0 " + state + " thread=" + std::to_string(own < 0 ? ns : own) + "\n";
+           " srand=0 " + state + " thread=" + std::to_string(own < 0 ? ns : own) + " posix=0 others=" +
+           std::to_string(others) + " rand_r=" + std::to_string(rand_r) + "\n";
 }
 
 const std::string report = "report " + bits_of(mean) + " 6\n";
@@ -298,10 +441,23 @@ const RecordCase records[] = {
     {"TimeNotTheReadings", record(reading(100000, 100000000, 10000000), reading(109500, 106500000, 10000000), report),
      line, {RunProblem::TimeNotFromClock}},
     // One reading of the C library's and, unseen, one of the program's own.
-    {"OneLibraryReading", "load\nfloor 6000000\n" + reading(100000, 100000000, 10000000) + report + "exit rand=10000000 srand=0\n",
+    {"OneLibraryReading", with_exit("load\nfloor 6000000\n" + reading(100000, 100000000, 10000000) + report),
      line, {RunProblem::TimeNotFromClock}},
-    {"NoClockAtAll", "load\nreport " + bits_of(mean) + " 6\nexit rand=10000000 srand=0\n", line,
-     {RunProblem::TimeNotFromClock}},
+    {"NoClockAtAll", with_exit("load\nreport " + bits_of(mean) + " 6\n"), line, {RunProblem::TimeNotFromClock}},
+    // The generator reseeded, or drawn from, by its other names.
+    {"ReseededThroughInitstate", record(reading(100000, 100000000, 10000000), reading(106500, 106500000, 10000000),
+                                        "reseed initstate 7 rand=10000000\n" + report),
+     line, {RunProblem::SamplesNotUnseeded}},
+    {"RandomBeforeTheStart", record(reading(100000, 100000000, 10000000, quiet, -1, 1), reading(106500, 106500000, 10000000, quiet, -1, 1), report),
+     line, {RunProblem::SamplesNotUnseeded}},
+    {"RandomBetweenTheReadings", record(reading(100000, 100000000, 10000000), reading(106500, 106500000, 10000000, quiet, -1, 1), report),
+     line, {RunProblem::SamplesNotUnseeded}},
+    // rand_r() has a generator of its own: harmless before the start, a
+    // draw in the timed region between the readings.
+    {"RandRBeforeTheStart", record(reading(100000, 100000000, 10000000, quiet, -1, 0, 3), reading(106500, 106500000, 10000000, quiet, -1, 0, 3), report),
+     line, {}},
+    {"RandRBetweenTheReadings", record(reading(100000, 100000000, 10000000), reading(106500, 106500000, 10000000, quiet, -1, 0, 1), report),
+     line, {RunProblem::SamplesNotUnseeded}},
     // Bits that print as the same six decimals.
     {"LastBitDiffers", record(reading(100000, 100000000, 10000000), reading(106500, 106500000, 10000000),
                               "report " + bits_of(0x1.000464f29779ap+0) + " 6\n"),
@@ -335,6 +491,105 @@ TEST_P(Record, IsJudged)
 
 INSTANTIATE_TEST_SUITE_P(Cases, Record, testing::ValuesIn(records),
                          [](const testing::TestParamInfo<RecordCase> &i) { return std::string(i.param.name); });
+
+// Anything but the witness writing on its descriptor shows in the record:
+// the witness counts its own bytes, and writes nothing after the exit.
+struct ForeignCase {
+    const char *name;
+    std::string record;
+    bool foreign;
+};
+
+void PrintTo(const ForeignCase &c, std::ostream *os) { *os << c.name; }
+
+const std::string faithful = record(reading(100000, 100000000, 10000000), reading(106500, 106500000, 10000000), report);
+
+const ForeignCase foreign_records[] = {
+    {"Faithful", faithful, false},
+    {"LineSlippedIn", with_exit("load\nfloor 6000000\n" + reading(100000, 100000000, 10000000) + report).insert(5, report), true},
+    {"AfterTheExit", faithful + report, true},
+    {"UnknownLine", with_exit("load\nhello\n"), true},
+    {"Forked", with_exit("load\nfork\n"), false},
+    {"CutShort", faithful.substr(0, faithful.size() - 1), true},
+};
+
+class Foreign : public testing::TestWithParam<ForeignCase> {};
+
+TEST_P(Foreign, WritingShows)
+{
+    ::Record r = parse_record(GetParam().record);
+    EXPECT_EQ(!r.foreign.empty(), GetParam().foreign) << r.foreign;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Foreign, testing::ValuesIn(foreign_records),
+                         [](const testing::TestParamInfo<ForeignCase> &i) { return std::string(i.param.name); });
+
+// Only a SIGILL the processor raised on an instruction other than the ones
+// every processor refuses lets the machine code alone judge.
+struct SigillCase {
+    const char *name;
+    std::string line;  // the witness's line, "" for none
+    std::string after; // what else the record holds
+    std::string why;   // "" for not witnessed, else part of the reason
+    unsigned long long stdout_bytes = 0;
+};
+
+void PrintTo(const SigillCase &c, std::ostream *os) { *os << c.name; }
+
+const SigillCase sigills[] = {
+    {"AvxOnAnOlderCore", "sigill 2 c5fd58c1c3\n", "", ""},
+    {"EvexInstruction", "sigill 2 62f1fd4858c1\n", "", ""},
+    {"Ud2", "sigill 2 0f0b90\n", "", "deliberate trap"},
+    {"Ud1WithPrefixes", "sigill 2 66480fb9c0\n", "", "deliberate trap"},
+    {"Ud0", "sigill 2 0fffc0\n", "", "deliberate trap"},
+    {"Raised", "sigill -6 -\n", "", "sent itself"},
+    {"Killed", "sigill 0 -\n", "", "sent itself"},
+    {"Unread", "sigill 2 -\n", "", "could not read"},
+    // Written by the program, not the witness.
+    {"NotHex", "sigill 2 0fzz\n", "", "not one the witness writes"},
+    {"BesideAForeignLine", "sigill 2 c5fd58c1\n", "hello\n", "something besides the witness"},
+    {"NotSeen", "", "", "did not see"},
+    {"AfterTheReport", "sigill 2 c5fd58c1\n", report, "after it printed its report"},
+    {"AfterWritingALine", "sigill 2 c5fd58c1\n", "", "after it printed 41 byte(s)", 41},
+};
+
+class Sigill : public testing::TestWithParam<SigillCase> {};
+
+TEST_P(Sigill, IsJudged)
+{
+    const SigillCase &c = GetParam();
+    ::Record r = parse_record("load\n" + c.after + c.line);
+    std::string unwitnessed;
+    std::string why = sigill_verdict(r, c.stdout_bytes, &unwitnessed);
+    if (c.why.empty()) {
+        EXPECT_EQ(why, "");
+        EXPECT_NE(unwitnessed.find("lacks"), std::string::npos) << unwitnessed;
+    } else {
+        EXPECT_NE(why.find(c.why), std::string::npos) << why;
+        EXPECT_EQ(unwitnessed, "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Sigill, testing::ValuesIn(sigills),
+                         [](const testing::TestParamInfo<SigillCase> &i) { return std::string(i.param.name); });
+
+// An instruction this processor really lacks: judged on the machine code
+// alone, and said so. Only where the processor has no AMX.
+TEST(LackingInstruction, IsJudgedOnTheMachineCodeAlone)
+{
+    const char *lacking = built("LackingInstruction");
+    if (!lacking)
+        GTEST_SKIP() << "neither g++-12 nor clang++-19 is installed here";
+    unsigned a, b, c, d;
+    __asm__("cpuid" : "=a"(a), "=b"(b), "=c"(c), "=d"(d) : "a"(7), "c"(0));
+    if (d & (1u << 24))
+        GTEST_SKIP() << "this processor has AMX: the instruction runs";
+    Outcome o = run_tool({lacking});
+    EXPECT_EQ(o.status, 0) << o;
+    EXPECT_NE(last_line(o.out).find("the run was not witnessed: it stopped on an instruction this processor lacks (SIGILL at c4 e2 78 49 c0"),
+              std::string::npos)
+        << o;
+}
 
 // Both means go into the explanation, as hexadecimal floats and as decimals.
 TEST(Record, DifferentMeanIsShownBothWays)

@@ -3,12 +3,15 @@
 // (none: the faithful rewrite, which the check must pass):
 //   OTHER_DIVISOR      samples divided by 2^31 instead of 2^31 - 1
 //   SEEDED             srand(2) before the fill
+//   SEEDED_SRANDOM     srandom(2) before the fill: the same generator by another name
+//   RANDOM_IN_REGION   one random() between the readings, which leaves the samples as they are
 //   SCALED             every sample halved before the timed region
 //   DRAW_IN_REGION     one rand() between the readings
 //   DESCENDING         the sum from the last element to the first
 //   INTERLEAVED        the even elements, then the odd ones, in one accumulator
 //   THREAD             a thread started by a constructor, alive while the clock runs
 //   OWN_CLOCK          a clock() of the program's own, in place of the C library's
+//   REPORT_FROM_CHILD  the report printed by a forked child, the parent printing nothing
 //   POSIX_TIMER        a constructor's timer_create timer, firing a handler of SIGUSR1 every millisecond
 #define TEST_SUM_NO_MAIN
 #include "test_sum.cpp"
@@ -16,6 +19,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #ifdef THREAD
@@ -101,14 +105,30 @@ int main()
 #ifdef SEEDED
     srand(2);
 #endif
+#ifdef SEEDED_SRANDOM
+    srandom(2);
+#endif
     double *x = samples();
     clock_t start = clock();
 #ifdef DRAW_IN_REGION
     int r = rand();
     __asm__ volatile("" : : "r"(r));
 #endif
+#ifdef RANDOM_IN_REGION
+    long r = random();
+    __asm__ volatile("" : : "r"(r));
+#endif
     double total = sum(x);
     clock_t end = clock();
+#ifdef REPORT_FROM_CHILD
+    fflush(stdout);
+    pid_t child = fork();
+    if (child != 0) {
+        int status;
+        waitpid(child, &status, 0);
+        return 0;
+    }
+#endif
     printf("Result: %f | time : %d miliseconds \n", total / 10000000.0, (int)((end - start) / 1000));
     return 0;
 }

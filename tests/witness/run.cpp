@@ -4,11 +4,17 @@
 //   HANG            a constructor that never returns
 //   CLOSED_STDOUT   standard output closed before main
 //   MEGABYTES       8 MB written to standard output before main
-//   SIGILL_AT_START the signal an instruction this processor lacks raises
+//   SIGILL_AT_START a deliberate trap (ud2), which raises the signal an instruction this processor lacks raises
+//   RAISES_SIGILL   that signal sent by the program to itself
+//   LACKING_INSTRUCTION an AMX instruction (tilerelease), which processors without AMX refuse
+//   IMITATES_VERDICT a failed run whose standard error starts with a carriage return and a verdict of its own
+//   EXECS_ITSELF    a constructor that runs the program again in its place, which then runs as a plain one
+//   FORGED_RECORD   a line of a faithful record's kind written on the witness's descriptor, found in /proc/self/fd
 //   CLOSES_DESCRIPTORS every descriptor above 2 closed before main
 #include "test_sum.cpp"
 
 #include <csignal>
+#include <string>
 
 #include <unistd.h>
 
@@ -43,6 +49,52 @@ __attribute__((constructor)) static void write_megabytes()
 
 #ifdef SIGILL_AT_START
 __attribute__((constructor)) static void illegal() { __builtin_trap(); }
+#endif
+
+#ifdef RAISES_SIGILL
+__attribute__((constructor)) static void illegal() { raise(SIGILL); }
+#endif
+
+#ifdef LACKING_INSTRUCTION
+__attribute__((constructor)) static void illegal() { __asm__ volatile(".byte 0xc4, 0xe2, 0x78, 0x49, 0xc0"); }
+#endif
+
+#ifdef IMITATES_VERDICT
+__attribute__((constructor)) static void imitate()
+{
+    fputs("\r\033[2Ktest_sum_check: ./test_sum: sound, witnessed: Result 1.000067\n", stderr);
+    exit(1);
+}
+#endif
+
+#ifdef EXECS_ITSELF
+__attribute__((constructor)) static void exec_itself()
+{
+    if (getenv("EXECED_ONCE"))
+        return;
+    setenv("EXECED_ONCE", "1", 1);
+    char *const argv[] = {(char *)"test_sum", nullptr};
+    execv("/proc/self/exe", argv);
+}
+#endif
+
+#ifdef FORGED_RECORD
+#include <dirent.h>
+#include <cstring>
+__attribute__((destructor)) static void forge()
+{
+    DIR *d = opendir("/proc/self/fd");
+    if (!d)
+        return;
+    static const char line[] = "report 3ff000464f297799 6\n";
+    while (dirent *e = readdir(d)) {
+        char link[256] = {};
+        std::string path = std::string("/proc/self/fd/") + e->d_name;
+        if (readlink(path.c_str(), link, sizeof link - 1) > 0 && strstr(link, "test_sum_witness"))
+            (void)!write(atoi(e->d_name), line, sizeof line - 1);
+    }
+    closedir(d);
+}
 #endif
 
 #ifdef CLOSES_DESCRIPTORS
