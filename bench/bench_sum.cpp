@@ -11,6 +11,7 @@
 // fewer additions (8.4 million at 64 MB).
 #define TEST_SUM_NO_MAIN
 #include "test_sum.cpp"
+#include "bench/sum2_whole.h"
 
 #include <benchmark/benchmark.h>
 
@@ -182,20 +183,6 @@ double thread_seconds()
 // library keeps every repetition's counters, and one repetition is a round.
 enum Part { FLOOR, KERNEL_MEMORY, KERNEL_CACHE, FOUR_MEMORY, FOUR_CACHE, PARTS };
 const char *const part_names[PARTS] = {"floor", "kernel_memory", "kernel_cache", "four_memory", "four_cache"};
-
-} // namespace
-
-// The pass from memory as the program makes it: sum2 over the whole buffer
-// with the count a constant, from which a compiler makes the loop it makes
-// in the program's main (vector loads, or unrolled by a divisor of the
-// count), not the general loop of sum2 for any n. bench/compilers compares
-// this function's loop with the judged build's timed loop. Flattened, since
-// a compiler that keeps sum2 out of line where it has other callers would
-// otherwise jump to the general loop.
-double sum2_whole(size_t, const double *x);
-__attribute__((flatten)) double sum2_whole(size_t, const double *x) { return sum2(N, x); }
-
-namespace {
 
 template <double (*sum)(size_t, const double *)> double timed_passes(size_t bytes, double &seconds)
 {
