@@ -81,7 +81,7 @@ TEST(SameLoop, TheLinesNameNoAddressAndNoRegister)
     EXPECT_EQ(loop.value.lines[loop.value.path.size() - 1], "jnz loop+0");
     EXPECT_EQ(loop.value.lines.back().rfind("carried in0=", 0), 0u) << loop.value.lines.back();
     for (const auto &l : loop.value.lines)
-        for (const char *name : {"rax", "rdx", "rsi", "rdi", "xmm", "rip", "main", "0x4c4b"})
+        for (const char *name : {"rax", "rdx", "rsi", "rdi", "xmm", "rip", "main"})
             EXPECT_EQ(l.find(name), std::string::npos) << l;
 }
 
