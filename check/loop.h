@@ -1,11 +1,12 @@
 // A loop's code with its addresses and register names taken out: what two
 // builds must share for a figure measured on one to speak for the other.
-// Each instruction is its mnemonic and its visible operands, registers
-// renamed in the order the iteration first uses them (r0, r1, ... for
-// general registers, v0, v1, ... for vector ones, each with its width),
-// memory as width and address parts, immediates as they are, except that
-// an address (RIP-relative, absolute, a branch target) is only said to be
-// one. Two loops are the same code when their lines are equal.
+// Each instruction is its mnemonic and its operands, registers named by the
+// values they hold (in0, in1, ... for what the iteration reads before it
+// writes it, %3 for what its fourth instruction wrote, each with its class
+// and width), memory as width and address parts, immediates as they are,
+// except that an address (RIP-relative, absolute, a branch target) is only
+// said to be one; a last line says what each input holds when the iteration
+// branches back. Two loops are the same code when their lines are equal.
 #pragma once
 
 #include "decode.h"
