@@ -11,6 +11,7 @@
 // fewer additions (8.4 million at 64 MB).
 #define TEST_SUM_NO_MAIN
 #include "test_sum.cpp"
+#include "bench/sum2_whole.h"
 
 #include <benchmark/benchmark.h>
 
@@ -185,6 +186,10 @@ const char *const part_names[PARTS] = {"floor", "kernel_memory", "kernel_cache",
 
 template <double (*sum)(size_t, const double *)> double timed_passes(size_t bytes, double &seconds)
 {
+    // Called through a pointer the compiler cannot see through, each sum
+    // stays a function of its own, whose loop is the one the symbol names.
+    double (*pass)(size_t, const double *) = sum;
+    asm("" : "+r"(pass));
     size_t n = bytes / sizeof(double);
     const size_t passes = std::max<size_t>(1, N / n);
     // n as the sweep has it, a count the compiler cannot see: a constant
@@ -194,10 +199,10 @@ template <double (*sum)(size_t, const double *)> double timed_passes(size_t byte
     // The cached working set is read once untimed, after the pass from
     // memory has pushed it out of the caches.
     if (passes > 1)
-        x = after(x, sum(n, x));
+        x = after(x, pass(n, x));
     double start = thread_seconds();
     for (size_t k = 0; k < passes; ++k)
-        x = after(x, sum(n, x));
+        x = after(x, pass(n, x));
     seconds += thread_seconds() - start;
     benchmark::DoNotOptimize(x);
     return (double)(passes * n);
@@ -223,7 +228,7 @@ void paired_round(benchmark::State &state)
                 elements[FLOOR] += (double)N;
                 break;
             }
-            case KERNEL_MEMORY: elements[KERNEL_MEMORY] += timed_passes<sum2>(whole, seconds[KERNEL_MEMORY]); break;
+            case KERNEL_MEMORY: elements[KERNEL_MEMORY] += timed_passes<sum2_whole>(whole, seconds[KERNEL_MEMORY]); break;
             case KERNEL_CACHE: elements[KERNEL_CACHE] += timed_passes<sum2>(in_cache, seconds[KERNEL_CACHE]); break;
             case FOUR_MEMORY: elements[FOUR_MEMORY] += timed_passes<sum2_four>(whole, seconds[FOUR_MEMORY]); break;
             case FOUR_CACHE: elements[FOUR_CACHE] += timed_passes<sum2_four>(in_cache, seconds[FOUR_CACHE]); break;

@@ -2,6 +2,7 @@
 
 #include "disassembly.h"
 #include "flow.h"
+#include "loop.h"
 #include "timed_region.h"
 #include "verdict.h"
 #include "witness.h"
@@ -39,6 +40,7 @@ const unsigned long max_code = 4ul << 20;
 const char usage[] =
     "usage: test_sum_check [--objdump PATH] [--no-run] [--timeout SECONDS] [BINARY]\n"
     "       test_sum_check [--objdump PATH] --disassembly FILE|-\n"
+    "       test_sum_check --loop BINARY [--function NAME]\n"
     "\n"
     "Judges whether a build of test_sum times one strictly ordered chain of\n"
     "additions between its two clock readings, and nothing else.\n"
@@ -46,6 +48,10 @@ const char usage[] =
     "  BINARY              the build to judge (default: ./test_sum)\n"
     "  --disassembly FILE  judge the output of `objdump -d --no-show-raw-insn -w`\n"
     "                      brought from elsewhere; - reads standard input\n"
+    "  --loop BINARY       print the timed loop's instructions, one a line, with\n"
+    "                      addresses and register names normalized, so that two\n"
+    "                      builds' loops compare as text\n"
+    "  --function NAME     with --loop: the hot loop of that function instead\n"
     "  --objdump PATH      accepted, and not needed: a binary is judged from its bytes\n"
     "  --no-run            judge the machine code alone, without witnessing a run\n"
     "  --timeout SECONDS   the limit on the witnessed run (default: 60)\n"
@@ -409,6 +415,7 @@ int run_check_tool(int argc, char **argv, std::FILE *in, std::FILE *out, std::FI
 {
     std::string objdump = "objdump", binary = "./test_sum", disassembly;
     bool have_binary = false, have_text = false, options = true;
+    std::string loop, function;
     RunOptions witness;
     auto bad_usage = [&](const std::string &why) {
         fprintf(err, "test_sum_check: %s\n%s", why.c_str(), usage);
@@ -451,6 +458,12 @@ int run_check_tool(int argc, char **argv, std::FILE *in, std::FILE *out, std::FI
             if (v.empty() || *end || s < 1 || s > 3600)
                 return bad_usage("--timeout needs a whole number of seconds from 1 to 3600");
             witness.time_limit_s = (int)s;
+        } else if (a == "--loop") {
+            if (!value(&loop) || loop.empty())
+                return bad_usage("--loop needs a binary");
+        } else if (a == "--function") {
+            if (!value(&function) || function.empty())
+                return bad_usage("--function needs a function's symbol name");
         } else if (a == "--disassembly") {
             if (!value(&disassembly))
                 return bad_usage("--disassembly needs a file, or - for standard input");
@@ -461,6 +474,13 @@ int run_check_tool(int argc, char **argv, std::FILE *in, std::FILE *out, std::FI
         } else {
             return bad_usage("unknown option " + a);
         }
+    }
+    if (!function.empty() && loop.empty())
+        return bad_usage("--function goes with --loop");
+    if (!loop.empty()) {
+        if (have_binary || have_text)
+            return bad_usage("--loop names its binary: no other binary or --disassembly");
+        return sumcheck::print_loop(out, err, loop, function);
     }
     if (have_binary && have_text)
         return bad_usage("a binary or --disassembly, not both");

@@ -315,9 +315,11 @@ FAKE_COMPILER = r"""#!/bin/sh
 # by a machine state shared by every build of one round (the round's number,
 # from the programs' runs so far and the $BUILDS builds of a round) and by a
 # noise of its own of up to 0.4 %, and
-# -DCACHE=Y puts it at Y in cache.
+# -DCACHE=Y puts it at Y in cache. Both carry a loop for the stand-in
+# check's --loop: the same one, unless -DBENCH_LOOP=Z gives the
+# benchmark's another.
 [ "$1" = --version ] && { echo "fake c++ 9.8.7"; exit 0; }
-t=1 r=1.05 cache=1.001 out= src= reject= refuse= prev=
+t=1 r=1.05 cache=1.001 out= src= reject= refuse= prev= loop=same
 for a; do
   case $prev in -o) out=$a ;; esac
   case $a in
@@ -326,6 +328,7 @@ for a; do
     -DCACHE=*) cache=${a#-DCACHE=} ;;
     -DREJECT) reject=yes ;;
     -DREFUSE) refuse=yes ;;
+    -DBENCH_LOOP=*) loop=${a#-DBENCH_LOOP=} ;;
     *.cpp) src=$a ;;
   esac
   prev=$a
@@ -336,7 +339,7 @@ if [ -n "$refuse" ]; then
 fi
 case $src in
   */bench_sum.cpp)
-    { echo '#!/bin/sh'
+    { echo '#!/bin/sh'; echo "# LOOP $loop"
       echo 'for a; do case $a in --benchmark_out=*) out=${a#--benchmark_out=} ;; esac; done'
       echo 'k=$(( ($(wc -l < "$RUN_LOG") - 1) / $BUILDS ))'
       echo 'j=$(wc -l < "$RUN_LOG")'
@@ -346,13 +349,17 @@ case $src in
     chmod +x "$out"
     exit 0 ;;
 esac
-{ echo '#!/bin/sh'; [ -z "$reject" ] || echo '# REJECT'
+{ echo '#!/bin/sh'; echo '# LOOP same'; [ -z "$reject" ] || echo '# REJECT'
   echo "echo $t >> '$RUN_LOG'"
   echo "printf 'Result: 1.000067 | time : %d miliseconds \n' $t"; } > "$out"
 chmod +x "$out"
 """
 
 FAKE_CHECK = r"""#!/bin/sh
+if [ "$1" = --loop ]; then
+  case $3 in --function) [ "$4" = _Z10sum2_wholemPKd ] || exit 2 ;; esac
+  sed -n 's/^# LOOP //p' "$2"; exit 0
+fi
 echo "readings"
 if grep -q REJECT "$1"; then echo "test_sum_check: $1: rejected: VectorLanes, SumInMemory"; exit 1; fi
 echo "test_sum_check: $1: sound"
@@ -443,6 +450,19 @@ class Pipeline(unittest.TestCase):
         others, now = doc["machine"]["others_busy"], compilers.benchlib.cpu_times()
         self.assertEqual(others["processors"], len(now) - (int(CPU) in now))
         self.assertTrue(0 <= others["busy"] <= others["processors"])
+
+
+    def test_a_benchmark_whose_loop_is_not_the_programs_gives_no_ratio(self):
+        _, doc, markdown = self.compare(["-DR=1.00", "-DR=1.001 -DBENCH_LOOP=other"])
+        same, other = ({r["flags"]: r for r in doc["rows"]}[f] for f in ("-DR=1.00", "-DR=1.001 -DBENCH_LOOP=other"))
+        self.assertIs(same["same_code"], True)
+        self.assertEqual(len(same["rounds"]), 3)
+        self.assertIs(other["same_code"], False)
+        self.assertEqual(other["loops"], {"program": ["same"], "benchmark": ["other"]})
+        # No ratio, no rank, no rounds: the benchmark measured other code.
+        self.assertFalse({"memory", "vs_fastest", "rounds"} & set(other))
+        self.assertEqual(same["vs_fastest"], {"fastest": True})
+        self.assertIn("| -DR=1.001 -DBENCH_LOOP=other | not the same code", markdown)
 
 
 class EndToEnd(unittest.TestCase):

@@ -451,6 +451,9 @@ const Usage usages[] = {
     {"TimeoutWithoutSeconds", {PROGRAM, "--timeout"}},
     {"TimeoutNotANumber", {"--timeout", "soon", PROGRAM}},
     {"TimeoutOfZero", {"--timeout=0", PROGRAM}},
+    {"LoopWithoutBinary", {"--loop"}},
+    {"LoopAndABinary", {"--loop", PROGRAM, PROGRAM}},
+    {"FunctionWithoutLoop", {"--function", "_Z4sum2mPKd", PROGRAM}},
 };
 
 class CommandLine : public testing::TestWithParam<Usage> {};
@@ -465,6 +468,15 @@ TEST_P(CommandLine, IsRefusedWithTheUsage)
 
 INSTANTIATE_TEST_SUITE_P(Cases, CommandLine, testing::ValuesIn(usages),
                          [](const testing::TestParamInfo<Usage> &i) { return std::string(i.param.name); });
+
+// What bench/compilers reads: the loop's lines on standard output alone.
+TEST(Loop, PrintsTheTimedLoopAndNothingElse)
+{
+    Outcome o = run({"--loop", PROGRAM});
+    EXPECT_EQ(o.status, 0) << o;
+    EXPECT_EQ(o.err, "") << o;
+    EXPECT_NE(o.out.find("jnz loop+0\ncarried in0="), std::string::npos) << o;
+}
 
 TEST(Help, GoesToStandardOutputWithStatusZero)
 {
