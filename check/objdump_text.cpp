@@ -2,7 +2,9 @@
 
 #include <elf.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string_view>
 
@@ -52,6 +54,10 @@ struct Reader {
     Elf elf;
     std::vector<uint8_t> code;
     std::vector<std::pair<uint64_t, std::string>> slots; // from comments
+    std::vector<std::pair<uint64_t, std::string>> stubs; // a stub's slot, named from its `<name@plt>`
+    std::map<uint64_t, std::string> relocations;          // from objdump -R's records, when given
+    std::string function;                                 // the header the lines are under
+    bool stub_seen = false;                               // its slot is already taken
     bool have_run = false;
     uint64_t run_end = 0;
     size_t with_bytes = 0, without_bytes = 0, line = 0;
@@ -65,6 +71,8 @@ struct Reader {
         if (!read_hex(&s, &addr) || s.size() < 4 || s.substr(0, 2) != " <" || s.substr(s.size() - 2) != ">:")
             return false;
         std::string_view name = s.substr(2, s.size() - 4);
+        function = std::string(name);
+        stub_seen = false;
         // `<.text>:` in a stripped build names a section, not a function.
         if (!name.empty() && name[0] != '.') {
             Symbol sym;
@@ -90,6 +98,13 @@ struct Reader {
         if (!read_hex(&s, &slot) || s.size() < 3 || s.substr(0, 2) != " <" || s.back() != '>')
             return;
         std::string_view name = s.substr(2, s.size() - 3);
+        // A stripped build's stubs name no slot, but their headers name the
+        // import: `<clock@plt>:` jumps through clock's slot.
+        if (!stub_seen && function.size() > 4 && function.compare(function.size() - 4, 4, "@plt") == 0 &&
+            function.find_first_of("+-") == std::string::npos) {
+            stubs.emplace_back(slot, function.substr(0, function.size() - 4));
+            stub_seen = true;
+        }
         size_t at = name.find('@');
         if (at == 0 || at == std::string_view::npos || name.find('+') != std::string_view::npos ||
             name.substr(at) == "@plt")
@@ -137,6 +152,26 @@ struct Reader {
         return "";
     }
 
+    // `0000000000003fd8 R_X86_64_GLOB_DAT  __libc_start_main@GLIBC_2.34`, as
+    // objdump -R lists the dynamic relocations: the slots exactly as the
+    // file names them.
+    bool relocation(std::string_view s)
+    {
+        uint64_t slot;
+        if (!read_hex(&s, &slot) || s.compare(0, 10, " R_X86_64_") != 0)
+            return false;
+        s.remove_prefix(10);
+        size_t end = s.find(' ');
+        if (end == std::string_view::npos)
+            return false;
+        std::string_view kind = s.substr(0, end), name = s.substr(end);
+        name.remove_prefix(std::min(name.find_first_not_of(' '), name.size()));
+        name = name.substr(0, name.find('@'));
+        if ((kind == "JUMP_SLOT" || kind == "GLOB_DAT") && !name.empty())
+            relocations[slot] = std::string(name);
+        return true;
+    }
+
     std::string read_line(std::string_view s)
     {
         if (!s.empty() && s.back() == '\r')
@@ -158,6 +193,8 @@ struct Reader {
                     return instruction(rest);
             }
         }
+        if (relocation(s))
+            return "";
         if (s.compare(0, 14, "start address ") == 0) {
             std::string_view v = s.substr(14);
             if (v.compare(0, 2, "0x") == 0)
@@ -196,10 +233,15 @@ Result<Elf> read_objdump_text(const char *text, size_t size)
     elf.type = ET_DYN;
     elf.bytes = r->code.data();
     elf.size = r->code.size();
-    for (auto &slot : r->slots) {
+    if (!r->relocations.empty()) {
+        elf.imports = std::move(r->relocations);
+    } else {
+        // A comment's name first, then a stub's; a GOT slot is data, never code.
         size_t available;
-        if (!elf.code(slot.first, &available)) // a GOT slot is data, never code
-            elf.imports[slot.first] = slot.second;
+        for (auto *named : {&r->slots, &r->stubs})
+            for (auto &slot : *named)
+                if (!elf.code(slot.first, &available))
+                    elf.imports.emplace(slot.first, slot.second);
     }
     if (!elf.entry)
         for (const auto &s : elf.symbols)
