@@ -227,8 +227,9 @@ Result<Elf> read_objdump_text(const char *text, size_t size)
     if (r->with_bytes == 0)
         return failure<Elf>(r->without_bytes ? no_raw_bytes : "no instructions: not the output of objdump -d");
     if (r->without_bytes)
-        return failure<Elf>(std::to_string(r->without_bytes) + " instruction lines without bytes among " +
-                            std::to_string(r->with_bytes) + " with them: not one objdump -d listing");
+        return failure<Elf>("instruction lines without bytes (" + std::to_string(r->without_bytes) +
+                            ") among lines with them (" + std::to_string(r->with_bytes) +
+                            "): not one objdump -d listing");
     Elf &elf = r->elf;
     elf.type = ET_DYN;
     elf.bytes = r->code.data();
