@@ -265,6 +265,14 @@ bool Machine::accelerate(const Iteration &a, const Iteration &b)
     }
     if (m <= 0 || m == std::numeric_limits<int64_t>::max() / 4)
         return false;
+    // Counts that m iterations would take past what an int64_t holds: no
+    // build of the program gets there, so the loop is not accelerated and
+    // runs into the step limit instead.
+    int64_t product, sum;
+    for (auto [per, total] : {std::pair<int64_t, int64_t>{b.fills, fill_count}, {b.chain_steps, out.chain_steps},
+                              {b.elements_loaded, out.elements_loaded}, {1, empty_iterations_.count(head_) ? empty_iterations_.at(head_) : 0}})
+        if (__builtin_mul_overflow(per, m, &product) || __builtin_add_overflow(total, product, &sum))
+            return false;
     for (size_t k = 0; k < b.memory.size(); ++k)
         if (b.memory[k].fill) {
             const int64_t dd = b.memory[k].addr.v - a.memory[k].addr.v, last = at(b.memory[k].addr, dd, m).v;
