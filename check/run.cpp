@@ -256,7 +256,8 @@ bool Machine::accelerate(const Iteration &a, const Iteration &b)
         const Int &x = a.memory[k].addr, &y = b.memory[k].addr;
         if (x.base != y.base || !y.known())
             return false;
-        const int64_t dd = y.v - x.v;
+        // Addresses wrap around as the processor's do.
+        const int64_t dd = static_cast<int64_t>(static_cast<uint64_t>(y.v) - static_cast<uint64_t>(x.v));
         m = std::min(m, room(y.v, dd));
         if (dd != 0 && (y.base != Int::Base::Number || (timed && a.memory[k].store)))
             return false;
@@ -275,7 +276,9 @@ bool Machine::accelerate(const Iteration &a, const Iteration &b)
             return false;
     for (size_t k = 0; k < b.memory.size(); ++k)
         if (b.memory[k].fill) {
-            const int64_t dd = b.memory[k].addr.v - a.memory[k].addr.v, last = at(b.memory[k].addr, dd, m).v;
+            const int64_t dd = static_cast<int64_t>(static_cast<uint64_t>(b.memory[k].addr.v) -
+                                                    static_cast<uint64_t>(a.memory[k].addr.v)),
+                          last = at(b.memory[k].addr, dd, m).v;
             fill_lo = std::min({fill_lo, last, b.memory[k].addr.v});
             fill_hi = std::max({fill_hi, last, b.memory[k].addr.v});
         }

@@ -174,6 +174,19 @@ TEST(DisassemblyText, CodeThatIsNoBuildIsRefusedByTheMachine)
     } cases[] = {
         {"0000000000001000 <f>:\n    1000:\tc3 \tret\n", "error: no main: neither its symbol nor an entry point that names it"},
         {"0000000000001000 <main>:\n    1000:\t31 c0 \txor %eax,%eax\n    1002:\tc3 \tret\n", "never started ClockReadings"},
+        // A loop of 2^62 iterations storing 16 bytes each: its addresses and
+        // its counts would wrap around an int64_t (the sanitize preset's
+        // UndefinedBehaviorSanitizer saw both).
+        {"0000000000001000 <main>:\n"
+         "    1000:\t48 b9 ff ff ff ff ff ff ff 3f \tmovabs $0x3fffffffffffffff,%rcx\n"
+         "    100a:\t48 8d 05 ef 0f 00 00 \tlea 0xfef(%rip),%rax\n"
+         "    1011:\tf2 0f 11 00 \tmovsd %xmm0,(%rax)\n"
+         "    1015:\tf2 0f 11 40 08 \tmovsd %xmm0,0x8(%rax)\n"
+         "    101a:\t48 83 c0 10 \tadd $0x10,%rax\n"
+         "    101e:\t48 ff c9 \tdec %rcx\n"
+         "    1021:\t75 ee \tjne 1011\n"
+         "    1023:\tc3 \tret\n",
+         "never started ClockReadings"},
         // Bytes no instruction begins with, where main starts.
         {"0000000000001000 <main>:\n    1000:\t0f 0b ff ff\t(bad)\n", "never started NotUnderstood"},
     };
