@@ -181,11 +181,14 @@ struct Reader {
                 return fail("not a function header of objdump -d");
             return "";
         }
+        // objdump pads an address to eight columns; one of 16 digits has no
+        // space before it, but a tab after its colon like any other.
         size_t lead = s.find_first_not_of(' ');
-        if (lead != std::string_view::npos && lead > 0 && hex_digit(s[lead]) >= 0) {
+        if (lead != std::string_view::npos && hex_digit(s[lead]) >= 0) {
             std::string_view rest = s.substr(lead);
             size_t colon = rest.find(':');
-            if (colon != std::string_view::npos && colon > 0) {
+            if (colon != std::string_view::npos && colon > 0 &&
+                (lead > 0 || (colon + 1 < rest.size() && rest[colon + 1] == '\t'))) {
                 bool address = true;
                 for (size_t k = 0; k < colon; ++k)
                     address = address && hex_digit(rest[k]) >= 0;
