@@ -98,8 +98,17 @@ TEST(DisassemblyText, EveryBuildGivesTheVerdictOfItsBinaryInEachForm)
     }
 }
 
+// Under the sanitize preset the program is instrumented, and not judged.
+bool program_instrumented()
+{
+    auto elf = read_elf_file(PROGRAM);
+    return elf.ok() && instrumented(elf.value);
+}
+
 TEST(DisassemblyText, TheProgramIsOneSoundChain)
 {
+    if (program_instrumented())
+        GTEST_SKIP() << "the program is built with a sanitizer: instrumented code is not judged";
     EXPECT_EQ(from_text(objdump({"-d", "-w"}, PROGRAM)), "started");
 }
 
@@ -230,12 +239,15 @@ std::string last_line(std::string s)
 
 TEST(DisassemblyTool, JudgesTheTextAsItsBinaryAndSaysWhatTheTextCannotShow)
 {
-    ToolOutcome sound = tool_on_text(objdump({"-d", "-w"}, PROGRAM));
-    EXPECT_EQ(sound.status, 0) << sound.out << sound.err;
-    EXPECT_EQ(last_line(sound.out), "test_sum_check: standard input: sound, from the machine code; the run was not "
-                                    "witnessed: judged from a disassembly");
-    EXPECT_NE(sound.out.find("  read from the text: "), std::string::npos) << sound.out;
-    EXPECT_NE(sound.out.find("proved: one chain over all 10,000,000 elements in order"), std::string::npos) << sound.out;
+    if (!program_instrumented()) {
+        ToolOutcome sound = tool_on_text(objdump({"-d", "-w"}, PROGRAM));
+        EXPECT_EQ(sound.status, 0) << sound.out << sound.err;
+        EXPECT_EQ(last_line(sound.out), "test_sum_check: standard input: sound, from the machine code; the run was "
+                                        "not witnessed: judged from a disassembly");
+        EXPECT_NE(sound.out.find("  read from the text: "), std::string::npos) << sound.out;
+        EXPECT_NE(sound.out.find("proved: one chain over all 10,000,000 elements in order"), std::string::npos)
+            << sound.out;
+    }
 
     const RewriteBuild *descending = nullptr;
     for (const RewriteBuild *b = rewrite_builds; b->source; ++b)
