@@ -51,14 +51,19 @@ std::string verdict(Result<Elf> elf)
 std::string from_text(const std::string &text) { return verdict(read_objdump_text(text.data(), text.size())); }
 
 // The forms of objdump's output that carry the bytes: one line per
-// instruction, wrapped at seven bytes a line as it prints by default, and
-// followed by the dynamic relocations.
+// instruction, wrapped at seven bytes a line as it prints by default,
+// followed by the dynamic relocations, and with demangled names or Intel
+// syntax, which change nothing but the text around the bytes.
 struct Form {
     const char *name;
     std::vector<std::string> options;
     bool relocations;
 };
-const Form forms[] = {{"-d -w", {"-d", "-w"}, false}, {"-d", {"-d"}, false}, {"-d -w, then -R", {"-d", "-w"}, true}};
+const Form forms[] = {{"-d -w", {"-d", "-w"}, false},
+                      {"-d", {"-d"}, false},
+                      {"-d -w, then -R", {"-d", "-w"}, true},
+                      {"-d -w -C", {"-d", "-w", "-C"}, false},
+                      {"-d -w -M intel", {"-d", "-w", "-M", "intel"}, false}};
 
 // Without the relocations, a GOT slot is named only where an instruction
 // addresses it itself. clang's large code model reaches clock's and rand's
