@@ -61,9 +61,12 @@ public:
 private:
     friend Result<Elf> read_elf(const uint8_t *, size_t);
     friend Result<Elf> read_elf_file(const std::string &);
+    friend Result<Elf> read_objdump_text(const char *, size_t);
     std::shared_ptr<const void> hold_; // keeps a mapped file alive
     std::map<std::string, size_t> defined_; // name -> index in symbols
 };
+
+Result<Elf> read_objdump_text(const char *text, size_t size);
 
 // Reads an x86-64 ELF image held in memory; `bytes` must outlive the result.
 Result<Elf> read_elf(const uint8_t *bytes, size_t size);

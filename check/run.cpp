@@ -256,7 +256,8 @@ bool Machine::accelerate(const Iteration &a, const Iteration &b)
         const Int &x = a.memory[k].addr, &y = b.memory[k].addr;
         if (x.base != y.base || !y.known())
             return false;
-        const int64_t dd = y.v - x.v;
+        // Addresses wrap around as the processor's do.
+        const int64_t dd = static_cast<int64_t>(static_cast<uint64_t>(y.v) - static_cast<uint64_t>(x.v));
         m = std::min(m, room(y.v, dd));
         if (dd != 0 && (y.base != Int::Base::Number || (timed && a.memory[k].store)))
             return false;
@@ -265,9 +266,19 @@ bool Machine::accelerate(const Iteration &a, const Iteration &b)
     }
     if (m <= 0 || m == std::numeric_limits<int64_t>::max() / 4)
         return false;
+    // Counts that m iterations would take past what an int64_t holds: no
+    // build of the program gets there, so the loop is not accelerated and
+    // runs into the step limit instead.
+    int64_t product, sum;
+    for (auto [per, total] : {std::pair<int64_t, int64_t>{b.fills, fill_count}, {b.chain_steps, out.chain_steps},
+                              {b.elements_loaded, out.elements_loaded}, {1, empty_iterations_.count(head_) ? empty_iterations_.at(head_) : 0}})
+        if (__builtin_mul_overflow(per, m, &product) || __builtin_add_overflow(total, product, &sum))
+            return false;
     for (size_t k = 0; k < b.memory.size(); ++k)
         if (b.memory[k].fill) {
-            const int64_t dd = b.memory[k].addr.v - a.memory[k].addr.v, last = at(b.memory[k].addr, dd, m).v;
+            const int64_t dd = static_cast<int64_t>(static_cast<uint64_t>(b.memory[k].addr.v) -
+                                                    static_cast<uint64_t>(a.memory[k].addr.v)),
+                          last = at(b.memory[k].addr, dd, m).v;
             fill_lo = std::min({fill_lo, last, b.memory[k].addr.v});
             fill_hi = std::max({fill_hi, last, b.memory[k].addr.v});
         }

@@ -1,6 +1,7 @@
 #include "tool.h"
 
 #include "disassembly.h"
+#include "objdump_text.h"
 #include "flow.h"
 #include "loop.h"
 #include "timed_region.h"
@@ -46,7 +47,7 @@ const char usage[] =
     "additions between its two clock readings, and nothing else.\n"
     "\n"
     "  BINARY              the build to judge (default: ./test_sum)\n"
-    "  --disassembly FILE  judge the output of `objdump -d --no-show-raw-insn -w`\n"
+    "  --disassembly FILE  judge the output of `objdump -d -w` (with the bytes)\n"
     "                      brought from elsewhere; - reads standard input\n"
     "  --loop BINARY       print the timed loop's instructions, one a line, with\n"
     "                      addresses and register names normalized, so that two\n"
@@ -346,6 +347,9 @@ struct Run {
 
 int judge(Run &run, std::string text, unsigned long entry);
 int judge_build(Run &run, const std::string &binary);
+int judge_text(Run &run, const std::string &text, unsigned long entry);
+// `from_text`: what a disassembly showed, when the image was read from one.
+int judge_image(Run &run, sumcheck::Elf image, const char *from_text);
 
 } // namespace
 
@@ -526,14 +530,7 @@ int run_check_tool(int argc, char **argv, std::FILE *in, std::FILE *out, std::FI
         return judge_build(run, binary);
     }
 
-    if (!(why = text_problem(text)).empty())
-        return run.cannot(why);
-    try {
-        return judge(run, text, entry);
-    } catch (const std::exception &e) {
-        // An address too large for any machine, or memory exhausted.
-        return run.cannot(std::string("the disassembly cannot be read: ") + e.what());
-    }
+    return judge_text(run, text, entry);
 }
 
 namespace {
@@ -618,16 +615,48 @@ int judge_build(Run &run, const std::string &binary)
     auto elf = sumcheck::read_elf_file(binary);
     if (!elf.ok())
         return run.cannot(elf.error);
-    if (sumcheck::instrumented(elf.value))
-        return run.cannot("built with a sanitizer: instrumented code is not the program whose figure the check vouches for");
     // Linked in, the C library's clock() and rand() are code like the
     // program's own, and a clock() the program defined would look the same.
     bool interpreted = false;
     for (const auto &seg : elf.value.segments)
         interpreted = interpreted || seg.type == 3; // PT_INTERP
-    if (!interpreted)
+    if (!interpreted && !sumcheck::instrumented(elf.value))
         return run.cannot("a static build: its clock() is linked in, and cannot be told from one the program defines; link it dynamically to have it judged");
-    auto program = sumcheck::Program::from_elf(std::move(elf.value));
+    return judge_image(run, std::move(elf.value), nullptr);
+}
+
+// Objdump text with the instruction bytes is read into the same image a file
+// gives, and judged by the same machine; text without them goes to the older
+// reader of instruction text.
+int judge_text(Run &run, const std::string &text, unsigned long entry)
+{
+    auto elf = sumcheck::read_objdump_text(text.data(), text.size());
+    if (!elf.ok() && elf.error == sumcheck::no_raw_bytes) {
+        std::string why = text_problem(text);
+        if (!why.empty())
+            return run.cannot(why);
+        try {
+            return judge(run, text, entry);
+        } catch (const std::exception &e) {
+            // An address too large for any machine, or memory exhausted.
+            return run.cannot(std::string("the disassembly cannot be read: ") + e.what());
+        }
+    }
+    if (!elf.ok())
+        return run.cannot("the disassembly cannot be read: " + elf.error);
+    // A dynamic build's text shows the PLT stubs and names their slots.
+    if (elf.value.imports.empty() && !sumcheck::instrumented(elf.value))
+        return run.cannot("no imported function is named in the text: a static build, or text without the PLT; give objdump -d of a dynamically linked build");
+    return judge_image(run, std::move(elf.value),
+                       "the code's bytes and function names; imports named from objdump's comments on the GOT's slots; "
+                       "no data sections, so a constant loaded from them is unknown");
+}
+
+int judge_image(Run &run, sumcheck::Elf image, const char *from_text)
+{
+    if (sumcheck::instrumented(image))
+        return run.cannot("built with a sanitizer: instrumented code is not the program whose figure the check vouches for");
+    auto program = sumcheck::Program::from_elf(std::move(image));
     auto ran = program.ok() ? sumcheck::run_timed_region(program.value) : sumcheck::failure<sumcheck::Run>(program.error);
     if (!ran.ok())
         return run.cannot(ran.error);
@@ -642,6 +671,8 @@ int judge_build(Run &run, const std::string &binary)
     sumcheck::Judgement j = sumcheck::judge(ran.value);
     std::FILE *out = run.out;
     fprintf(out, "test_sum_check: %s\n", run.name.c_str());
+    if (from_text)
+        fprintf(out, "  read from the text: %s\n", from_text);
     for (const auto &p : j.problems)
         fprintf(out, "  problem: %s\n", p.c_str());
     for (const auto &f : j.findings)

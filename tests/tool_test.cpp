@@ -341,8 +341,9 @@ std::string unnamed_as_clock(const char *path)
     return renamed;
 }
 
-// The program's text in the forms objdump prints under other options, which
-// the check would misread: with instruction bytes, with demangled names.
+// The program's text in forms the check would misread: with the same three
+// bytes pasted on every line, which the addresses cannot hold, and with
+// demangled names.
 std::string with_bytes(const char *path)
 {
     return std::regex_replace(objdump_of(path), std::regex("\n +[0-9a-f]+:\t"), "$&48 89 c7 \t");
@@ -373,7 +374,7 @@ const Text texts[] = {
     // The readings are found as the check finds them, through the register.
     {"ClockThroughARegister", [] { return read_all(CLOCK_THROUGH_A_REGISTER); }, 1, "KernelOutsideTimedRegion"},
     // Refused for its form, which the reason names, not as some other program.
-    {"WithInstructionBytes", [] { return with_bytes(OPTIMIZED); }, 2, "--no-show-raw-insn"},
+    {"BytesThatOverlapTheNextAddress", [] { return with_bytes(OPTIMIZED); }, 2, "an address below the code before it"},
     {"DemangledNames", [] { return demangled(OPTIMIZED); }, 2, ""},
     {"IntelSyntax", [] { return intel; }, 2, ""},
     {"NoMainAndNoStartCode", [] { return kernel_alone; }, 2, "needs symbols"},
