@@ -470,10 +470,11 @@ TEST_P(CommandLine, IsRefusedWithTheUsage)
 INSTANTIATE_TEST_SUITE_P(Cases, CommandLine, testing::ValuesIn(usages),
                          [](const testing::TestParamInfo<Usage> &i) { return std::string(i.param.name); });
 
-// What bench/compilers reads: the loop's lines on standard output alone.
+// What bench/compilers reads: the loop's lines on standard output alone. The
+// fixture, not the build's own program, which a sanitizer build instruments.
 TEST(Loop, PrintsTheTimedLoopAndNothingElse)
 {
-    Outcome o = run({"--loop", PROGRAM});
+    Outcome o = run({"--loop", OPTIMIZED});
     EXPECT_EQ(o.status, 0) << o;
     EXPECT_EQ(o.err, "") << o;
     EXPECT_NE(o.out.find("jnz loop+0\ncarried in0="), std::string::npos) << o;
