@@ -7,6 +7,7 @@ EndToEnd`, one real comparison of three builds."""
 import json
 import os
 import random
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -63,6 +64,46 @@ class CheckVerdicts(unittest.TestCase):
         for what, status, out, err in cases:
             with self.subTest(what):
                 self.assertEqual(compilers.parse_check(self.BIN, status, out, err)[0], "check failed")
+
+
+class FindCheck(unittest.TestCase):
+    """The tool is built where build/ already stands, whatever its generator."""
+
+    def built_with(self, configured):
+        root = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, root)
+        os.makedirs(os.path.join(root, "build", "check"))
+        if configured:
+            open(os.path.join(root, "build", "CMakeCache.txt"), "w").close()
+        ran = []
+
+        def run(cmd, **kw):
+            ran.append(cmd)
+            if cmd[:2] == ["cmake", "--build"]:
+                tool = os.path.join(root, "build", "check", "test_sum_check")
+                with open(tool, "w") as f:
+                    f.write("#!/bin/sh\n")
+                os.chmod(tool, 0o755)
+            return subprocess.CompletedProcess(cmd, 0, "", "")
+
+        saved = (compilers.ROOT, compilers.subprocess.run, compilers.say)
+        compilers.ROOT, compilers.subprocess.run, compilers.say = root, run, lambda *a: None
+        try:
+            path = compilers.find_check(None)
+        finally:
+            compilers.ROOT, compilers.subprocess.run, compilers.say = saved
+        self.assertEqual(path, os.path.join(root, "build", "check", "test_sum_check"))
+        return ran
+
+    def test_a_configured_build_is_built_as_it_is(self):
+        ran = self.built_with(True)
+        self.assertEqual(len(ran), 1)
+        self.assertEqual(ran[0][:2], ["cmake", "--build"])
+        self.assertNotIn("--preset", ran[0])
+
+    def test_a_new_one_is_made_with_the_preset(self):
+        ran = self.built_with(False)
+        self.assertEqual([c[:3] for c in ran], [["cmake", "--preset", "default"], ["cmake", "--build", "--preset"]])
 
 
 class Refusals(unittest.TestCase):
