@@ -15,6 +15,13 @@ namespace {
 // once per element or per few: it must be justified.
 const int64_t per_element_count = 64;
 
+// What the timed region may run besides its loops, all told: prologues,
+// epilogues, the stack protector, register clearing and thunks take a few
+// dozen instructions. Each of them may run up to per_element_count times,
+// so without a limit on their sum a bounded loop or a long unrolled block of
+// other work (a million multiplies: a quarter of the pass's time) would pass.
+const int64_t bounded_budget = 1024;
+
 // Imports that make other work run while the clock runs.
 const char *const concurrent_imports[] = {"pthread_create", "setitimer", "timer_create", "signal", "sigaction",
                                           "alarm", "mcount", "__monstartup", "profil", "__cyg_profile_func_enter"};
@@ -341,14 +348,20 @@ void Machine::finish()
         problem(Problem::ClockReadings, "the start reading is not kept for the end");
     std::map<uint64_t, PcStat> ordered(stats_.begin(), stats_.end());
     for (const auto &st : ordered) {
-        if (st.second.count <= per_element_count)
+        if (st.second.count <= per_element_count) {
+            out.bounded += st.second.count;
             continue;
+        }
         auto insn = p_.at(st.first);
         out.per_element.push_back({st.first, insn.ok() ? insn.value->text : "?", st.second.unjustified ? "unjustified" : role_name(st.second.role), st.second.count});
         if (st.second.unjustified)
             problem(st.second.kind, "runs per element, for nothing the sum needs: " + (insn.ok() ? insn.value->text : std::string("?")));
     }
     std::sort(out.per_element.begin(), out.per_element.end(), [](const Run::PerElement &x, const Run::PerElement &y) { return x.addr < y.addr; });
+    if (out.bounded > bounded_budget)
+        problem(Problem::OtherWorkInTimedRegion, std::to_string(out.bounded) +
+                                                     " instructions run between the readings besides the kernel's loop: "
+                                                     "work that is not the pass");
     for (auto &l : loops_) {
         l.second.iterations = stats_[l.first].count; // every run of its first instruction
         out.loops.push_back(l.second);
