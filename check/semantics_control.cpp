@@ -201,9 +201,15 @@ bool execute_control(Machine &m, const Insn &i, bool *handled)
     switch (i.mnemonic) {
     case ZYDIS_MNEMONIC_NOP:
     case ZYDIS_MNEMONIC_ENDBR64:
+        m.role = Role::Padding;
+        return true;
     case ZYDIS_MNEMONIC_PAUSE:
     case ZYDIS_MNEMONIC_LFENCE:
-        m.role = Role::Padding;
+        // A return thunk's capture loop holds them, and runs only under
+        // speculation; run per element they stall the loop for tens of
+        // cycles each, so they are never padding there.
+        m.role = Role::Unjustified;
+        m.unjustified = Problem::OtherWorkInTimedRegion;
         return true;
     case ZYDIS_MNEMONIC_CALL:
         return call(m, i);
