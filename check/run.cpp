@@ -22,6 +22,26 @@ const int64_t per_element_count = 64;
 // other work (a million multiplies: a quarter of the pass's time) would pass.
 const int64_t bounded_budget = 1024;
 
+// What the loops may spend per element beyond its load, doubling, lane move
+// and addition. Each of these roles is justified one instruction at a time,
+// so without a limit a loop could pad itself with nops or jumps, or walk
+// copies of its index that nothing reads, and run many times slower. The
+// limits are what a loop that is not unrolled needs: a test of the bound at
+// the top and a jump back (-Os), an index and a pointer, one compare; no
+// compiler puts padding on this loop's path at all.
+struct Overhead {
+    Role role;
+    int64_t per_element;
+    Problem kind;
+    const char *what;
+};
+const Overhead overheads[] = {
+    {Role::Walk, 2, Problem::IntegerWork, "walks of an index or pointer"},
+    {Role::Compare, 1, Problem::IntegerWork, "compares"},
+    {Role::Branch, 2, Problem::OtherWorkInTimedRegion, "branches"},
+    {Role::Padding, 1, Problem::OtherWorkInTimedRegion, "padding instructions"},
+};
+
 // Imports that make other work run while the clock runs.
 const char *const concurrent_imports[] = {"pthread_create", "setitimer", "timer_create", "signal", "sigaction",
                                           "alarm", "mcount", "__monstartup", "profil", "__cyg_profile_func_enter"};
@@ -347,17 +367,27 @@ void Machine::finish()
     if (!start)
         problem(Problem::ClockReadings, "the start reading is not kept for the end");
     std::map<uint64_t, PcStat> ordered(stats_.begin(), stats_.end());
+    std::map<Role, int64_t> overhead;
     for (const auto &st : ordered) {
         if (st.second.count <= per_element_count) {
             out.bounded += st.second.count;
             continue;
         }
+        if (!st.second.unjustified)
+            overhead[st.second.role] += st.second.count;
         auto insn = p_.at(st.first);
         out.per_element.push_back({st.first, insn.ok() ? insn.value->text : "?", st.second.unjustified ? "unjustified" : role_name(st.second.role), st.second.count});
         if (st.second.unjustified)
             problem(st.second.kind, "runs per element, for nothing the sum needs: " + (insn.ok() ? insn.value->text : std::string("?")));
     }
     std::sort(out.per_element.begin(), out.per_element.end(), [](const Run::PerElement &x, const Run::PerElement &y) { return x.addr < y.addr; });
+    // Per element loaded, so that a second pass is only that, not overhead too.
+    const int64_t loaded = std::max(elements, out.elements_loaded);
+    for (const Overhead &o : overheads)
+        if (overhead[o.role] > o.per_element * loaded + per_element_count) // the last test of the bound, a remainder's
+            problem(o.kind, std::to_string(overhead[o.role]) + " " + o.what + " in the loops for " + std::to_string(loaded) +
+                                " elements loaded: more than " + std::to_string(o.per_element) +
+                                " per element, which is all a loop of the pass needs");
     if (out.bounded > bounded_budget)
         problem(Problem::OtherWorkInTimedRegion, std::to_string(out.bounded) +
                                                      " instructions run between the readings besides the kernel's loop: "
