@@ -410,7 +410,9 @@ bool Machine::step()
 void Machine::account(uint64_t pc, const Insn &i)
 {
     PcStat &st = stats_[pc];
-    ++st.count;
+    if (++st.count == 1)
+        st.first = out.steps;
+    st.last = out.steps;
     if (role == Role::None) {
         role = Role::Unjustified;
         bool gpr_written = false, memory_written = false;

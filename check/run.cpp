@@ -342,6 +342,73 @@ void Machine::after_the_end()
     timed = true;
 }
 
+// A walk per element is justified only if something the timed region runs
+// later reads what it walks: a load's address, a compare, the code after
+// the loop, another such walk, or the branch right after it through its
+// flags (sub $1 / jne). A counter that nothing reads is integer work,
+// however constant its stride.
+void Machine::dead_walks(const std::map<uint64_t, PcStat> &ordered)
+{
+    std::map<ZydisRegister, uint64_t> live; // each register's last read
+    auto reads = [&live](const Insn &i, uint64_t when) {
+        // xor %edx, %edx reads nothing, whatever the decoder lists.
+        if ((i.mnemonic == ZYDIS_MNEMONIC_XOR || i.mnemonic == ZYDIS_MNEMONIC_SUB) && i.visible_count() == 2 &&
+            i.op(0).kind == Operand::Kind::Register && i.op(1).kind == Operand::Kind::Register && i.op(0).reg == i.op(1).reg)
+            return;
+        auto read = [&](ZydisRegister r) {
+            uint64_t &l = live[full_register(r)];
+            l = std::max(l, when);
+        };
+        for (const auto &op : i.operands) {
+            if (op.kind == Operand::Kind::Memory && !(op.mem.address_only && i.mnemonic == ZYDIS_MNEMONIC_NOP)) {
+                for (ZydisRegister r : {op.mem.base, op.mem.index})
+                    if (r != ZYDIS_REGISTER_NONE)
+                        read(r);
+            } else if (op.kind == Operand::Kind::Register && op.reads()) {
+                read(op.reg);
+            }
+        }
+    };
+    struct Walk {
+        const Insn *insn;
+        const PcStat *stat;
+    };
+    std::vector<Walk> walks;
+    for (const auto &st : ordered) {
+        auto insn = p_.at(st.first);
+        if (!insn.ok())
+            return;
+        const Insn &i = *insn.value;
+        if (st.second.role != Role::Walk || i.visible_count() == 0 || i.op(0).kind != Operand::Kind::Register) {
+            reads(i, st.second.last);
+            continue;
+        }
+        auto next = p_.at(i.next());
+        if (i.flags_written && next.ok() && next.value->is_conditional())
+            reads(i, st.second.last);
+        else
+            walks.push_back({&i, &st.second});
+    }
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (auto &w : walks) {
+            if (!w.insn)
+                continue;
+            auto l = live.find(full_register(w.insn->op(0).reg));
+            if (l == live.end() || l->second <= w.stat->first)
+                continue;
+            reads(*w.insn, w.stat->last);
+            w.insn = nullptr;
+            grew = true;
+        }
+    }
+    for (const Walk &w : walks)
+        if (w.insn && w.stat->count > per_element_count) {
+            problem(Problem::IntegerWork, "a walk nothing reads runs per element: " + w.insn->text);
+            return;
+        }
+}
+
 void Machine::finish()
 {
     const Int sp = s.gpr[4];
@@ -381,6 +448,7 @@ void Machine::finish()
             problem(st.second.kind, "runs per element, for nothing the sum needs: " + (insn.ok() ? insn.value->text : std::string("?")));
     }
     std::sort(out.per_element.begin(), out.per_element.end(), [](const Run::PerElement &x, const Run::PerElement &y) { return x.addr < y.addr; });
+    dead_walks(ordered);
     // Per element loaded, so that a second pass is only that, not overhead too.
     const int64_t loaded = std::max(elements, out.elements_loaded);
     for (const Overhead &o : overheads)
