@@ -199,6 +199,26 @@ bool move_scalar(Machine &m, const Insn &i)
     return m.write_lanes(i, dst, out, vex(i));
 }
 
+// movlpd / movhpd from memory: one lane loaded, the other kept, as older
+// tunings load two elements that may not be aligned (movsd, then movhpd).
+bool move_half(Machine &m, const Insn &i)
+{
+    const size_t n = i.visible_count();
+    const Operand &dst = i.op(0), &src = i.op(n - 1);
+    if (n < 2 || !is_vector(dst) || src.kind != Operand::Kind::Memory)
+        return false;
+    const bool high = i.mnemonic == ZYDIS_MNEMONIC_MOVHPD || i.mnemonic == ZYDIS_MNEMONIC_VMOVHPD;
+    Lanes out = m.read_lanes(i, i.op(n == 2 ? 0 : 1));
+    out.resize(2);
+    Operand narrow = src;
+    narrow.width = 64;
+    const Lane loaded = m.read_lanes(i, narrow)[0];
+    out[high ? 1 : 0] = loaded;
+    Op o{m, i, false};
+    lanes_role(o, {loaded}, true, false);
+    return m.write_lanes(i, dst, out, vex(i));
+}
+
 // Lanes chosen from the sources by a rule: shuffles, unpacks, extracts.
 bool select(Machine &m, const Insn &i, Lanes out, size_t operated)
 {
@@ -378,6 +398,10 @@ bool execute_vector(Machine &m, const Insn &i, bool *handled)
         break;
     case ZYDIS_MNEMONIC_MOVSD: case ZYDIS_MNEMONIC_VMOVSD: case ZYDIS_MNEMONIC_MOVQ: case ZYDIS_MNEMONIC_VMOVQ:
         if (i.category != ZYDIS_CATEGORY_STRINGOP && move_scalar(m, i))
+            return true;
+        break;
+    case ZYDIS_MNEMONIC_MOVHPD: case ZYDIS_MNEMONIC_VMOVHPD: case ZYDIS_MNEMONIC_MOVLPD: case ZYDIS_MNEMONIC_VMOVLPD:
+        if (move_half(m, i))
             return true;
         break;
     case ZYDIS_MNEMONIC_VEXTRACTF128: case ZYDIS_MNEMONIC_VEXTRACTI128: case ZYDIS_MNEMONIC_VEXTRACTF64X2:
