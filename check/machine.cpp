@@ -131,14 +131,27 @@ Int Machine::address(const Insn &i, const Operand &op)
                                             static_cast<uint64_t>(op.mem.disp)));
 }
 
-// Read-only bytes of the file at a link-time address, or nullptr.
+// Read-only bytes of the file at a link-time address, or nullptr. The bytes
+// must lie inside one read-only segment, and no other segment may reach
+// them: a double in .data is whatever the program stored there last, not the
+// file's, and of two mappings of one address the loader's last one wins.
 static const uint8_t *constant_bytes(const Elf &elf, int64_t addr, unsigned bytes)
 {
-    for (const auto &seg : elf.segments)
-        if (seg.type == PT_LOAD && !(seg.flags & PF_W) && static_cast<uint64_t>(addr) >= seg.vaddr)
-            if (const uint8_t *b = elf.data(static_cast<uint64_t>(addr), bytes))
-                return b;
-    return nullptr;
+    const uint64_t a = static_cast<uint64_t>(addr);
+    int holders = 0;
+    bool inside = false;
+    for (const auto &seg : elf.segments) {
+        if (seg.type != PT_LOAD)
+            continue;
+        const bool reaches = a >= seg.vaddr ? a - seg.vaddr < seg.memsz : seg.vaddr - a < bytes;
+        if (!reaches)
+            continue;
+        if (seg.flags & PF_W)
+            return nullptr;
+        ++holders;
+        inside = a >= seg.vaddr && a - seg.vaddr <= seg.filesz && bytes <= seg.filesz - (a - seg.vaddr);
+    }
+    return holders == 1 && inside ? elf.data(a, bytes) : nullptr;
 }
 
 Int Machine::load_int(Int addr, unsigned bytes)
@@ -397,7 +410,9 @@ bool Machine::step()
 void Machine::account(uint64_t pc, const Insn &i)
 {
     PcStat &st = stats_[pc];
-    ++st.count;
+    if (++st.count == 1)
+        st.first = out.steps;
+    st.last = out.steps;
     if (role == Role::None) {
         role = Role::Unjustified;
         bool gpr_written = false, memory_written = false;

@@ -64,6 +64,7 @@ struct Run {
     };
     std::vector<PerElement> per_element; // what ran in those loops, and why it may
     uint64_t steps = 0;                  // instructions the machine executed itself
+    int64_t bounded = 0;                 // timed runs of the instructions that are not per element
     bool started = false;                // the first reading was reached
 };
 

@@ -100,8 +100,10 @@ private:
     const Insn *current = nullptr; // the instruction being run, for messages
         Problem kind = Problem::OtherWorkInTimedRegion;
         bool unjustified = false;
+        uint64_t first = 0, last = 0; // the machine's steps at its first and last run
     };
     std::unordered_map<uint64_t, PcStat> stats_;
+    void dead_walks(const std::map<uint64_t, PcStat> &ordered);
     uint64_t head_ = 0;
     bool recording_ = false;
     Iteration cur_;

@@ -15,6 +15,33 @@ namespace {
 // once per element or per few: it must be justified.
 const int64_t per_element_count = 64;
 
+// What the timed region may run besides its loops, all told: prologues,
+// epilogues, the stack protector, register clearing and thunks take a few
+// dozen instructions. Each of them may run up to per_element_count times,
+// so without a limit on their sum a bounded loop or a long unrolled block of
+// other work (a million multiplies: a quarter of the pass's time) would pass.
+const int64_t bounded_budget = 1024;
+
+// What the loops may spend per element beyond its load, doubling, lane move
+// and addition. Each of these roles is justified one instruction at a time,
+// so without a limit a loop could pad itself with nops or jumps, or walk
+// copies of its index that nothing reads, and run many times slower. The
+// limits are what a loop that is not unrolled needs: a test of the bound at
+// the top and a jump back (-Os), an index and a pointer, one compare; no
+// compiler puts padding on this loop's path at all.
+struct Overhead {
+    Role role;
+    int64_t per_element;
+    Problem kind;
+    const char *what;
+};
+const Overhead overheads[] = {
+    {Role::Walk, 2, Problem::IntegerWork, "walks of an index or pointer"},
+    {Role::Compare, 1, Problem::IntegerWork, "compares"},
+    {Role::Branch, 2, Problem::OtherWorkInTimedRegion, "branches"},
+    {Role::Padding, 1, Problem::OtherWorkInTimedRegion, "padding instructions"},
+};
+
 // Imports that make other work run while the clock runs.
 const char *const concurrent_imports[] = {"pthread_create", "setitimer", "timer_create", "signal", "sigaction",
                                           "alarm", "mcount", "__monstartup", "profil", "__cyg_profile_func_enter"};
@@ -326,6 +353,73 @@ void Machine::after_the_end()
     timed = true;
 }
 
+// A walk per element is justified only if something the timed region runs
+// later reads what it walks: a load's address, a compare, the code after
+// the loop, another such walk, or the branch right after it through its
+// flags (sub $1 / jne). A counter that nothing reads is integer work,
+// however constant its stride.
+void Machine::dead_walks(const std::map<uint64_t, PcStat> &ordered)
+{
+    std::map<ZydisRegister, uint64_t> live; // each register's last read
+    auto reads = [&live](const Insn &i, uint64_t when) {
+        // xor %edx, %edx reads nothing, whatever the decoder lists.
+        if ((i.mnemonic == ZYDIS_MNEMONIC_XOR || i.mnemonic == ZYDIS_MNEMONIC_SUB) && i.visible_count() == 2 &&
+            i.op(0).kind == Operand::Kind::Register && i.op(1).kind == Operand::Kind::Register && i.op(0).reg == i.op(1).reg)
+            return;
+        auto read = [&](ZydisRegister r) {
+            uint64_t &l = live[full_register(r)];
+            l = std::max(l, when);
+        };
+        for (const auto &op : i.operands) {
+            if (op.kind == Operand::Kind::Memory && !(op.mem.address_only && i.mnemonic == ZYDIS_MNEMONIC_NOP)) {
+                for (ZydisRegister r : {op.mem.base, op.mem.index})
+                    if (r != ZYDIS_REGISTER_NONE)
+                        read(r);
+            } else if (op.kind == Operand::Kind::Register && op.reads()) {
+                read(op.reg);
+            }
+        }
+    };
+    struct Walk {
+        const Insn *insn;
+        const PcStat *stat;
+    };
+    std::vector<Walk> walks;
+    for (const auto &st : ordered) {
+        auto insn = p_.at(st.first);
+        if (!insn.ok())
+            return;
+        const Insn &i = *insn.value;
+        if (st.second.role != Role::Walk || i.visible_count() == 0 || i.op(0).kind != Operand::Kind::Register) {
+            reads(i, st.second.last);
+            continue;
+        }
+        auto next = p_.at(i.next());
+        if (i.flags_written && next.ok() && next.value->is_conditional())
+            reads(i, st.second.last);
+        else
+            walks.push_back({&i, &st.second});
+    }
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (auto &w : walks) {
+            if (!w.insn)
+                continue;
+            auto l = live.find(full_register(w.insn->op(0).reg));
+            if (l == live.end() || l->second <= w.stat->first)
+                continue;
+            reads(*w.insn, w.stat->last);
+            w.insn = nullptr;
+            grew = true;
+        }
+    }
+    for (const Walk &w : walks)
+        if (w.insn && w.stat->count > per_element_count) {
+            problem(Problem::IntegerWork, "a walk nothing reads runs per element: " + w.insn->text);
+            return;
+        }
+}
+
 void Machine::finish()
 {
     const Int sp = s.gpr[4];
@@ -351,15 +445,32 @@ void Machine::finish()
     if (!start)
         problem(Problem::ClockReadings, "the start reading is not kept for the end");
     std::map<uint64_t, PcStat> ordered(stats_.begin(), stats_.end());
+    std::map<Role, int64_t> overhead;
     for (const auto &st : ordered) {
-        if (st.second.count <= per_element_count)
+        if (st.second.count <= per_element_count) {
+            out.bounded += st.second.count;
             continue;
+        }
+        if (!st.second.unjustified)
+            overhead[st.second.role] += st.second.count;
         auto insn = p_.at(st.first);
         out.per_element.push_back({st.first, insn.ok() ? insn.value->text : "?", st.second.unjustified ? "unjustified" : role_name(st.second.role), st.second.count});
         if (st.second.unjustified)
             problem(st.second.kind, "runs per element, for nothing the sum needs: " + (insn.ok() ? insn.value->text : std::string("?")));
     }
     std::sort(out.per_element.begin(), out.per_element.end(), [](const Run::PerElement &x, const Run::PerElement &y) { return x.addr < y.addr; });
+    dead_walks(ordered);
+    // Per element loaded, so that a second pass is only that, not overhead too.
+    const int64_t loaded = std::max(elements, out.elements_loaded);
+    for (const Overhead &o : overheads)
+        if (overhead[o.role] > o.per_element * loaded + per_element_count) // the last test of the bound, a remainder's
+            problem(o.kind, std::to_string(overhead[o.role]) + " " + o.what + " in the loops for " + std::to_string(loaded) +
+                                " elements loaded: more than " + std::to_string(o.per_element) +
+                                " per element, which is all a loop of the pass needs");
+    if (out.bounded > bounded_budget)
+        problem(Problem::OtherWorkInTimedRegion, std::to_string(out.bounded) +
+                                                     " instructions run between the readings besides the kernel's loop: "
+                                                     "work that is not the pass");
     for (auto &l : loops_) {
         l.second.iterations = stats_[l.first].count; // every run of its first instruction
         out.loops.push_back(l.second);

@@ -195,15 +195,41 @@ bool condition(ZydisMnemonic mn, const Flags &f, bool *known)
     }
 }
 
+// A prefetch ahead in the summed array is a hint the loop may carry (g++
+// gives one per cache line for AMD tunings at -O3); one of anything else
+// brings a second stream of memory in.
+bool prefetch(Machine &m, const Insn &i)
+{
+    m.role = Role::Padding;
+    if (!m.timed || i.visible_count() != 1 || i.op(0).kind != Operand::Kind::Memory)
+        return true;
+    const Int a = m.address(i, i.op(0));
+    const int64_t ahead = 4096; // past the last element, as far as a loop prefetches
+    if (!(a.is_number() && m.have_array && a.v >= m.array && a.v - m.array < elements * 8 + ahead)) {
+        m.role = Role::Unjustified;
+        m.unjustified = Problem::SecondMemoryStream;
+    }
+    return true;
+}
+
 bool execute_control(Machine &m, const Insn &i, bool *handled)
 {
     *handled = true;
     switch (i.mnemonic) {
     case ZYDIS_MNEMONIC_NOP:
     case ZYDIS_MNEMONIC_ENDBR64:
+        m.role = Role::Padding;
+        return true;
+    case ZYDIS_MNEMONIC_PREFETCHNTA: case ZYDIS_MNEMONIC_PREFETCHT0: case ZYDIS_MNEMONIC_PREFETCHT1:
+    case ZYDIS_MNEMONIC_PREFETCHT2: case ZYDIS_MNEMONIC_PREFETCHW:
+        return prefetch(m, i);
     case ZYDIS_MNEMONIC_PAUSE:
     case ZYDIS_MNEMONIC_LFENCE:
-        m.role = Role::Padding;
+        // A return thunk's capture loop holds them, and runs only under
+        // speculation; run per element they stall the loop for tens of
+        // cycles each, so they are never padding there.
+        m.role = Role::Unjustified;
+        m.unjustified = Problem::OtherWorkInTimedRegion;
         return true;
     case ZYDIS_MNEMONIC_CALL:
         return call(m, i);

@@ -199,6 +199,26 @@ bool move_scalar(Machine &m, const Insn &i)
     return m.write_lanes(i, dst, out, vex(i));
 }
 
+// movlpd / movhpd from memory: one lane loaded, the other kept, as older
+// tunings load two elements that may not be aligned (movsd, then movhpd).
+bool move_half(Machine &m, const Insn &i)
+{
+    const size_t n = i.visible_count();
+    const Operand &dst = i.op(0), &src = i.op(n - 1);
+    if (n < 2 || !is_vector(dst) || src.kind != Operand::Kind::Memory)
+        return false;
+    const bool high = i.mnemonic == ZYDIS_MNEMONIC_MOVHPD || i.mnemonic == ZYDIS_MNEMONIC_VMOVHPD;
+    Lanes out = m.read_lanes(i, i.op(n == 2 ? 0 : 1));
+    out.resize(2);
+    Operand narrow = src;
+    narrow.width = 64;
+    const Lane loaded = m.read_lanes(i, narrow)[0];
+    out[high ? 1 : 0] = loaded;
+    Op o{m, i, false};
+    lanes_role(o, {loaded}, true, false);
+    return m.write_lanes(i, dst, out, vex(i));
+}
+
 // Lanes chosen from the sources by a rule: shuffles, unpacks, extracts.
 bool select(Machine &m, const Insn &i, Lanes out, size_t operated)
 {
@@ -309,6 +329,27 @@ bool extract(Machine &m, const Insn &i)
     return m.write_lanes(i, i.op(0), out, true);
 }
 
+// vinsertf128 and its kin: a chunk of the third operand (a register, or
+// memory: the upper half of a load that a tuning splits in two) placed over
+// the second's lanes.
+bool insert(Machine &m, const Insn &i)
+{
+    if (i.visible_count() != 4 || !is_vector(i.op(0)) || i.op(3).kind != Operand::Kind::Immediate)
+        return false;
+    Lanes out = m.read_lanes(i, i.op(1));
+    const Lanes chunk = m.read_lanes(i, i.op(2));
+    const size_t w = lanes_of(i.op(0));
+    if (chunk.empty() || chunk.size() >= w || w % chunk.size())
+        return false;
+    out.resize(w);
+    const size_t at = (i.op(3).imm * chunk.size()) % w;
+    for (size_t k = 0; k < chunk.size(); ++k)
+        out[at + k] = chunk[k];
+    Op o{m, i, false};
+    lanes_role(o, chunk, i.op(2).kind == Operand::Kind::Memory, false);
+    return m.write_lanes(i, i.op(0), out, true);
+}
+
 bool zero_idiom(Machine &m, const Insn &i)
 {
     const size_t n = i.visible_count();
@@ -380,11 +421,20 @@ bool execute_vector(Machine &m, const Insn &i, bool *handled)
         if (i.category != ZYDIS_CATEGORY_STRINGOP && move_scalar(m, i))
             return true;
         break;
+    case ZYDIS_MNEMONIC_MOVHPD: case ZYDIS_MNEMONIC_VMOVHPD: case ZYDIS_MNEMONIC_MOVLPD: case ZYDIS_MNEMONIC_VMOVLPD:
+        if (move_half(m, i))
+            return true;
+        break;
     case ZYDIS_MNEMONIC_VEXTRACTF128: case ZYDIS_MNEMONIC_VEXTRACTI128: case ZYDIS_MNEMONIC_VEXTRACTF64X2:
     case ZYDIS_MNEMONIC_VEXTRACTI64X2: case ZYDIS_MNEMONIC_VEXTRACTF32X4: case ZYDIS_MNEMONIC_VEXTRACTI32X4:
     case ZYDIS_MNEMONIC_VEXTRACTF64X4: case ZYDIS_MNEMONIC_VEXTRACTI64X4: case ZYDIS_MNEMONIC_VEXTRACTF32X8:
     case ZYDIS_MNEMONIC_VEXTRACTI32X8:
         return extract(m, i);
+    case ZYDIS_MNEMONIC_VINSERTF128: case ZYDIS_MNEMONIC_VINSERTI128: case ZYDIS_MNEMONIC_VINSERTF64X2:
+    case ZYDIS_MNEMONIC_VINSERTI64X2: case ZYDIS_MNEMONIC_VINSERTF64X4: case ZYDIS_MNEMONIC_VINSERTI64X4:
+        if (insert(m, i))
+            return true;
+        break;
     case ZYDIS_MNEMONIC_PXOR: case ZYDIS_MNEMONIC_XORPD: case ZYDIS_MNEMONIC_XORPS: case ZYDIS_MNEMONIC_VPXOR:
     case ZYDIS_MNEMONIC_VXORPD: case ZYDIS_MNEMONIC_VXORPS: case ZYDIS_MNEMONIC_VPXORD: case ZYDIS_MNEMONIC_VPXORQ:
         if (zero_idiom(m, i))

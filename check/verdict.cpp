@@ -27,6 +27,7 @@ void describe(const Run &run, std::vector<std::string> *f)
                      " elements each");
     for (const auto &e : run.per_element)
         f->push_back("  per element: " + hex(e.addr) + " " + e.text + " (" + e.role + ", " + std::to_string(e.count) + " times)");
+    f->push_back(std::to_string(run.bounded) + " instructions run outside the loops between the readings");
     f->push_back(std::to_string(run.steps) + " instructions run by the model machine");
 }
 
