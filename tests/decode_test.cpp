@@ -37,8 +37,13 @@ std::vector<std::string> calls_in(const Program &p, const std::string &function)
         if (!r.ok())
             break;
         const Insn &i = *r.value;
+        uint64_t slot = 0;
         if (i.is_call() && i.relative)
             names.push_back(p.name_at(i.target).empty() ? p.stub_import(i.target) : p.name_at(i.target));
+        // -fno-plt: the call goes through the GOT slot itself.
+        else if (i.is_call() && !i.operands.empty() && i.op(0).kind == Operand::Kind::Memory &&
+                 rip_address(i, i.op(0), &slot))
+            names.push_back(p.slot_import(slot));
         a = i.next();
     }
     return names;
@@ -56,7 +61,7 @@ TEST(ElfReader, FindsTheProgramsFunctionsImportsAndEntry)
         clock_slot |= slot.second == "clock";
     EXPECT_TRUE(clock_slot) << "no GOT slot named clock";
     auto calls = calls_in(p.value, "main");
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "clock"), 2) << "main's calls through the PLT are not named";
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "clock"), 2) << "main's calls through the PLT or the GOT are not named";
 }
 
 TEST(ElfReader, MissingAndNonElfFilesAreErrors)

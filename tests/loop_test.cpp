@@ -16,6 +16,11 @@ namespace {
 
 const char whole_pass[] = "_Z10sum2_wholemPKd";
 
+// The builds compared are g++ 12's, "" where it is missing.
+#define SKIP_WITHOUT_THE_BUILDS()                                                                                      \
+    if (!*LOOP_PROGRAM_O2)                                                                                             \
+    GTEST_SKIP() << "g++-12, which makes the builds compared here, is not installed"
+
 std::vector<std::string> lines_of(const std::string &path, const std::string &function)
 {
     auto p = Program::load(path);
@@ -48,6 +53,7 @@ std::string shown(const std::vector<std::string> &lines)
 
 TEST(SameLoop, TheProgramAndTheBenchmarksPassAreTheSameCodeOnlyWhenBuiltAlike)
 {
+    SKIP_WITHOUT_THE_BUILDS();
     const struct {
         const char *what, *program, *pass;
         bool same;
@@ -69,6 +75,7 @@ TEST(SameLoop, TheProgramAndTheBenchmarksPassAreTheSameCodeOnlyWhenBuiltAlike)
 // back and the registers are what differ between two builds of one loop.
 TEST(SameLoop, TheLinesNameNoAddressAndNoRegister)
 {
+    SKIP_WITHOUT_THE_BUILDS();
     auto p = Program::load(LOOP_PROGRAM_O2);
     ASSERT_TRUE(p.ok()) << p.error;
     auto ran = run_timed_region(p.value);
@@ -87,6 +94,7 @@ TEST(SameLoop, TheLinesNameNoAddressAndNoRegister)
 
 TEST(SameLoop, WhatHasNoLoopToShowSaysWhy)
 {
+    SKIP_WITHOUT_THE_BUILDS();
     const struct {
         const char *what, *path, *function, *error;
     } cases[] = {
