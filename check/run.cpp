@@ -271,8 +271,12 @@ bool Machine::accelerate(const Iteration &a, const Iteration &b)
         const Flags &fa = a.branches[k].flags, &fb = b.branches[k].flags;
         if (fa.op != fb.op || fb.width != 64 || fa.a.base != fb.a.base || fa.b.base != fb.b.base || !fb.a.known())
             return false;
-        const int64_t da = fb.a.v - fa.a.v, db = fb.b.v - fa.b.v;
-        limit = std::min({limit, room(fb.a.v, da), room(fb.b.v, db), room(fb.a.v - fb.b.v, da - db)});
+        // Strides or a gap that do not fit: not a loop to run in one step.
+        int64_t da, db, gap, dgap;
+        if (__builtin_sub_overflow(fb.a.v, fa.a.v, &da) || __builtin_sub_overflow(fb.b.v, fa.b.v, &db) ||
+            __builtin_sub_overflow(fb.a.v, fb.b.v, &gap) || __builtin_sub_overflow(da, db, &dgap))
+            return false;
+        limit = std::min({limit, room(fb.a.v, da), room(fb.b.v, db), room(gap, dgap)});
     }
     int64_t m = limit;
     for (size_t k = 0; k < a.branches.size(); ++k)
