@@ -242,18 +242,21 @@ std::string last_line(std::string s)
     return s.substr(s.rfind('\n') == std::string::npos ? 0 : s.rfind('\n') + 1);
 }
 
-TEST(DisassemblyTool, JudgesTheTextAsItsBinaryAndSaysWhatTheTextCannotShow)
+TEST(DisassemblyTool, JudgesTheProgramsTextAsItsBinary)
 {
-    if (!program_instrumented()) {
-        ToolOutcome sound = tool_on_text(objdump({"-d", "-w"}, PROGRAM));
-        EXPECT_EQ(sound.status, 0) << sound.out << sound.err;
-        EXPECT_EQ(last_line(sound.out), "test_sum_check: standard input: sound, from the machine code; the run was "
-                                        "not witnessed: judged from a disassembly");
-        EXPECT_NE(sound.out.find("  read from the text: "), std::string::npos) << sound.out;
-        EXPECT_NE(sound.out.find("proved: one chain over all 10,000,000 elements in order"), std::string::npos)
-            << sound.out;
-    }
+    if (program_instrumented())
+        GTEST_SKIP() << "the program is built with a sanitizer: instrumented code is not judged";
+    ToolOutcome sound = tool_on_text(objdump({"-d", "-w"}, PROGRAM));
+    EXPECT_EQ(sound.status, 0) << sound.out << sound.err;
+    EXPECT_EQ(last_line(sound.out), "test_sum_check: standard input: sound, from the machine code; the run was "
+                                    "not witnessed: judged from a disassembly");
+    EXPECT_NE(sound.out.find("  read from the text: "), std::string::npos) << sound.out;
+    EXPECT_NE(sound.out.find("proved: one chain over all 10,000,000 elements in order"), std::string::npos)
+        << sound.out;
+}
 
+TEST(DisassemblyTool, RejectsAFaultyBuildFromItsText)
+{
     const RewriteBuild *descending = nullptr;
     for (const RewriteBuild *b = rewrite_builds; b->source; ++b)
         if (std::string(b->source).find("/descending.cpp") != std::string::npos)

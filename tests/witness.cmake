@@ -7,9 +7,10 @@
 #
 # They are built with those two compilers whatever the build's own compiler
 # and flags, so a run of the suite for each compiler would run the same
-# builds again: TEST_SUM_WITNESS_CASES=OFF leaves them out (CI does so in all
-# but one of its runs), and a test then says they were skipped.
-option(TEST_SUM_WITNESS_CASES "Build and run the witness's cases with g++-12 and clang++-19" ON)
+# builds again: TEST_SUM_WITNESS_CASES=OFF leaves them out (its default
+# follows TEST_SUM_COMPILER_INDEPENDENT), and a test then says they were
+# skipped.
+option(TEST_SUM_WITNESS_CASES "Build and run the witness's cases with g++-12 and clang++-19" ${TEST_SUM_COMPILER_INDEPENDENT})
 set(witness_builds_dir ${CMAKE_CURRENT_BINARY_DIR}/witness-builds)
 file(MAKE_DIRECTORY ${witness_builds_dir})
 find_program(TEST_SUM_WITNESS_GXX g++-12)

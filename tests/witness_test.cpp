@@ -1,5 +1,6 @@
 // The run witness: builds with a fault that only a run shows, builds whose
 // run fails or cannot be witnessed, and what the tool makes of a record.
+#include "child.h"
 #include "tool.h"
 #include "witness.h"
 #include "witness_builds.h"
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -308,22 +310,24 @@ TEST_P(WitnessFloor, ChainStaysInRegisters)
     const WitnessBuild &b = GetParam();
     if (!*b.path)
         GTEST_SKIP() << (std::string(b.compiler) == "GXX" ? "g++-12" : "clang++-19") << " is not installed here";
-    std::string cmd = std::string("'") + OBJDUMP + "' -d --no-show-raw-insn -w '" + b.path + "'";
-    std::FILE *p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
+    Command c;
+    c.argv = {OBJDUMP, "-d", "--no-show-raw-insn", "-w", b.path};
+    c.timeout_ms = 60000;
+    Finished dump = run_command(c);
+    ASSERT_EQ(dump.error, "");
+    ASSERT_EQ(dump.status, 0) << OBJDUMP << " on " << b.path << ": " << dump.err;
     struct Insn {
         unsigned long at;
         std::string text;
     };
     std::vector<Insn> insns;
-    char buf[1024];
-    while (fgets(buf, sizeof buf, p)) {
+    std::istringstream lines(dump.out);
+    for (std::string line; std::getline(lines, line);) {
         unsigned long at;
         int used = 0;
-        if (sscanf(buf, " %lx:%n", &at, &used) == 1 && used > 0 && buf[used] == '\t')
-            insns.push_back({at, buf + used + 1});
+        if (sscanf(line.c_str(), " %lx:%n", &at, &used) == 1 && used > 0 && line[used] == '\t')
+            insns.push_back({at, line.substr(used + 1) + "\n"});
     }
-    ASSERT_EQ(pclose(p), 0) << cmd;
     int loops = 0;
     std::regex jump(R"(^j(?!mp)[a-z]+\s+([0-9a-f]+) )");
     for (size_t k = 0; k < insns.size(); ++k) {
