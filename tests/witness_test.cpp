@@ -230,6 +230,10 @@ TEST(Preload, AlreadySetIsKept)
     const char *program = built("Program");
     if (!program)
         GTEST_SKIP() << "neither g++-12 nor clang++-19 is installed here";
+    // The dynamic loader splits LD_PRELOAD at colons and blanks, so no
+    // program, witnessed or not, could preload the stand-in from there.
+    if (std::strpbrk(STAND_IN_LIB, ": \t"))
+        GTEST_SKIP() << "the stand-in's path holds a colon or a blank, which LD_PRELOAD cannot hold: " << STAND_IN_LIB;
     char dir[] = "/tmp/witness_test.XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     std::string calls = std::string(dir) + "/calls";
