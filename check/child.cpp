@@ -129,6 +129,71 @@ void kill_group(pid_t pid)
 
 namespace {
 
+// The groups on record, read by a signal handler: plain slots of a type it
+// may read at any moment. A tool runs one or two children at a time.
+volatile sig_atomic_t groups[8];
+const int termination[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+extern "C" void end_children(int sig)
+{
+    for (auto &g : groups)
+        if (g > 0)
+            kill(-(pid_t)g, SIGKILL);
+    // The disposition is the default again (SA_RESETHAND): the signal, held
+    // until this returns, then ends the process as it would have.
+    raise(sig);
+}
+
+sigset_t termination_set()
+{
+    sigset_t s;
+    sigemptyset(&s);
+    for (int sig : termination)
+        sigaddset(&s, sig);
+    return s;
+}
+
+} // namespace
+
+int ChildGroup::spawn(pid_t *pid, const char *path, const posix_spawn_file_actions_t *acts,
+                      const posix_spawnattr_t *attr, char *const argv[], char *const envp[])
+{
+    // The child's own mask is set by the attributes, not inherited from here.
+    sigset_t held = termination_set(), old;
+    sigprocmask(SIG_BLOCK, &held, &old);
+    int rc = posix_spawn(pid, path, acts, attr, argv, envp);
+    if (rc == 0)
+        for (int i = 0; i < (int)(sizeof groups / sizeof groups[0]) && slot_ < 0; ++i)
+            if (groups[i] == 0) {
+                groups[i] = (sig_atomic_t)*pid;
+                slot_ = i;
+            }
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+    return rc;
+}
+
+ChildGroup::~ChildGroup()
+{
+    if (slot_ >= 0)
+        groups[slot_] = 0;
+}
+
+void end_children_with_this_process()
+{
+    for (int sig : termination) {
+        struct sigaction old;
+        if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN)
+            continue; // ignored by whoever started us: left so
+        struct sigaction a = {};
+        a.sa_handler = end_children;
+        a.sa_flags = SA_RESETHAND;
+        sigemptyset(&a.sa_mask);
+        sigaction(sig, &a, nullptr);
+    }
+}
+
+namespace {
+
 std::string joined(const std::vector<std::string> &argv)
 {
     std::string s;
@@ -208,8 +273,9 @@ Finished run_command(const Command &c)
     std::vector<char *> argv = pointers(args), envp = pointers(env);
 
     DefaultChildSignal child_signal;
+    ChildGroup group;
     pid_t pid;
-    int rc = posix_spawn(&pid, c.argv[0].c_str(), &acts, &attr, argv.data(), envp.data());
+    int rc = group.spawn(&pid, c.argv[0].c_str(), &acts, &attr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&acts);
     posix_spawnattr_destroy(&attr);
     out_w.reset();

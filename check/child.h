@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <spawn.h>
 #include <sys/types.h>
 
 long long now_ms(); // CLOCK_MONOTONIC, in milliseconds
@@ -82,6 +83,29 @@ Reaped reap(pid_t pid, long long deadline, int *status, int *err);
 // The child leads a process group of its own, so that whatever it started
 // goes with it.
 void kill_group(pid_t pid);
+
+// A child's group on record while one of these lives: a process that called
+// end_children_with_this_process() ends every group on record when a signal
+// ends it, since a group of its own is out of reach of a Ctrl-C at a
+// terminal or of `timeout`, which signal only the tool's group.
+class ChildGroup {
+public:
+    // posix_spawn's result; the termination signals wait until the new
+    // group is on record, so that none slips between the two.
+    int spawn(pid_t *pid, const char *path, const posix_spawn_file_actions_t *acts, const posix_spawnattr_t *attr,
+              char *const argv[], char *const envp[]);
+    ChildGroup() = default;
+    ~ChildGroup();
+    ChildGroup(const ChildGroup &) = delete;
+    ChildGroup &operator=(const ChildGroup &) = delete;
+
+private:
+    int slot_ = -1;
+};
+
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT, where they are not ignored, kill the
+// children's groups on record, then end this process as they would have.
+void end_children_with_this_process();
 
 // One run of a command, started without a shell and without CMake: a start
 // that fails (no such file, or a process limit that refuses the fork) is an

@@ -51,8 +51,9 @@ std::string disassemble(const std::string &objdump, const std::string &binary, s
     argv.push_back(nullptr);
 
     DefaultChildSignal child_signal;
+    ChildGroup group;
     pid_t pid;
-    int rc = posix_spawn(&pid, objdump.c_str(), &acts, &attr, argv.data(), environ);
+    int rc = group.spawn(&pid, objdump.c_str(), &acts, &attr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&acts);
     posix_spawnattr_destroy(&attr);
     out_w.reset();

@@ -225,8 +225,9 @@ Outcome run_witnessed(const std::string &binary, const std::string &library, int
     posix_spawnattr_setpgroup(&attr, 0);
 
     DefaultChildSignal child_signal;
+    ChildGroup group;
     pid_t pid;
-    int rc = posix_spawn(&pid, path.c_str(), &acts, &attr, argv.data(), envp.data());
+    int rc = group.spawn(&pid, path.c_str(), &acts, &attr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&acts);
     posix_spawnattr_destroy(&attr);
     out_w.reset();

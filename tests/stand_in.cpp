@@ -8,9 +8,13 @@
 // - FAKE_CLOCK, when set, gives clock()'s readings: a comma-separated list
 //   such as "1000,2999" or "-1,0", one value a call; the last value repeats
 //   once the list runs out. Unset, clock() is the C library's.
+// - STAND_IN_HANG names a file: a program whose executable is
+//   STAND_IN_HANG_EXE writes its process id there at load, then waits for a
+//   signal for ever, as a build that hangs before main would.
 // rand and srand always forward to the C library's.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include <dlfcn.h>
@@ -64,6 +68,29 @@ __attribute__((constructor)) void create_record()
     int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd >= 0)
         close(fd);
+}
+
+__attribute__((constructor)) void hang_when_asked()
+{
+    const char *file = getenv("STAND_IN_HANG"), *exe = getenv("STAND_IN_HANG_EXE");
+    if (!file || !exe)
+        return;
+    char self[4096], want[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n < 0 || !realpath(exe, want))
+        return;
+    self[n] = '\0';
+    if (strcmp(self, want) != 0)
+        return;
+    int fd = open(file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        char line[32];
+        int k = snprintf(line, sizeof line, "%d\n", (int)getpid());
+        (void)!write(fd, line, (size_t)k);
+        close(fd);
+    }
+    for (;;)
+        pause();
 }
 
 // Written with plain system calls, since the program may have closed its

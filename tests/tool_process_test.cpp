@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <regex>
@@ -314,6 +315,40 @@ TEST(RunnerLimit, AHungCommandIsEndedWithWhatItStarted)
     for (int k = 0; k < 500 && !(gone = gone_or_zombie(sleeper)); ++k)
         usleep(10000);
     EXPECT_TRUE(gone) << "the shell's child " << sleeper << " outlived the limit";
+}
+
+// Ended as a script's `timeout` or a Ctrl-C ends it, the tool takes the build
+// it runs along, though that build leads a process group of its own, which
+// neither signal reaches. The build hangs before main, through a stand-in
+// preloaded beside the witness, so that the tool is waiting on its run.
+TEST(ToolEnded, TakesTheRunBuildAlong)
+{
+    const char timeout[] = "/usr/bin/timeout";
+    if (access(timeout, X_OK) != 0)
+        GTEST_SKIP() << timeout << " (coreutils) is missing here";
+    if (std::strpbrk(STAND_IN_LIB, ": \t"))
+        GTEST_SKIP() << "the stand-in's path holds a colon or a blank, which LD_PRELOAD cannot hold: " << STAND_IN_LIB;
+    std::string error, dir = scratch::make_dir("tool_ended.", &error);
+    ASSERT_EQ(error, "");
+    std::string pid_file = dir + "/pid";
+    Command c = command({timeout, "-s", "TERM", "3", TOOL, "--timeout", "100", OPTIMIZED});
+    c.env = {std::string("LD_PRELOAD=") + STAND_IN_LIB, "STAND_IN_HANG=" + pid_file,
+             std::string("STAND_IN_HANG_EXE=") + OPTIMIZED};
+    c.timeout_ms = 60000;
+    Finished f = run_command(c);
+    std::ifstream in(pid_file);
+    int build = 0;
+    in >> build;
+    scratch::remove_tree(dir);
+    EXPECT_EQ(f.error, "") << f;
+    EXPECT_EQ(f.status, 124) << "timeout did not have to end the tool\n" << f;
+    ASSERT_GT(build, 0) << "the build never started\n" << f;
+    bool gone = false;
+    for (int k = 0; k < 500 && !(gone = gone_or_zombie(build)); ++k)
+        usleep(10000);
+    if (!gone)
+        kill(build, SIGKILL);
+    EXPECT_TRUE(gone) << "the build " << build << " outlived the tool";
 }
 
 // What the trial below found, as the exit status of its first child.
