@@ -439,11 +439,7 @@ class BadInputs(unittest.TestCase):
     def test_compilers(self):
         import compilers_test
         with tempfile.TemporaryDirectory() as tools:
-            cxx, check = os.path.join(tools, "fake++"), os.path.join(tools, "check")
-            for path, text in ((cxx, compilers_test.FAKE_COMPILER), (check, compilers_test.FAKE_CHECK)):
-                with open(path, "w") as f:
-                    f.write(text)
-                os.chmod(path, 0o755)
+            cxx, check, floor = compilers_test.stand_ins(tools)
             cases = [
                 ("json in a missing directory", None, "c.json", 2, r"^bench/compilers: --json .*/none/x\.json: no "
                  "directory", "missing dir"),
@@ -452,10 +448,11 @@ class BadInputs(unittest.TestCase):
                 ("full disk", None, "c.json", 1, r"^bench/compilers: cannot write .*/c\.json: No space left on device$",
                  "full disk"),
             ]
-            os.environ["RUN_LOG"] = os.devnull
+            os.environ["RUN_LOG"] = os.path.join(tools, "runs.log")
+            os.environ["BUILDS"] = "1"
             self.table("compilers", cases, lambda source, target: [
-                sys.executable, COMPILERS, "--cxx", cxx, "--flags", "-DT=6", "--runs", "2", "--no-bench", "--check",
-                check, "--cpu", CPU, "--json", target])
+                sys.executable, COMPILERS, "--cxx", cxx, "--flags", "-DT=6", "--runs", "6", "--warmup", "0",
+                "--check", check, "--floor-program", floor, "--clock-library", "", "--cpu", CPU, "--json", target])
 
 
 if __name__ == "__main__":
