@@ -359,9 +359,10 @@ def warnings(floor, cache_ratios, loads, processors, others=None, ordered_floor=
     return found
 
 
-def likely_cause(found):
+def likely_cause(found, others_measured=True):
     """The most likely cause of a disturbed run among what it measured, as
-    one line, or None where nothing was warned of. found: warnings()."""
+    one line, or None where nothing was warned of. found: warnings();
+    others_measured: whether the other processors' busy time was read."""
     keys = {k: v for k, _, v in found}
     if not keys:
         return None
@@ -371,8 +372,9 @@ def likely_cause(found):
     elif "load_average" in keys:
         cause = "a load average of %.2f: the pinned processor was likely shared" % keys["load_average"]
     elif "floor_moved" in keys or "floor_spread" in keys:
-        cause = "the processor's own speed changed (its clock or a neighbour's load), with the other processors " \
-                "not busy beyond their share"
+        cause = "the processor's own speed changed (its clock, or a neighbour on the same core), " + (
+            "with the other processors not busy beyond their share" if others_measured else
+            "with the load average within its share (the other processors' busy time was not measured)")
     else:
         return None
     return "most likely cause measured: " + cause

@@ -2,7 +2,10 @@
 // fastest of five chains of 10,000,000 dependent scalar double additions
 // with nothing to load, in nanoseconds of process CPU time, printed as one
 // number. The chain is assembly, so that no flag of this build can split,
-// shorten or lengthen it.
+// shorten or lengthen it. Five chains run first and are not counted: a
+// processor that was idle a moment ago runs the first tens of milliseconds
+// slower (by a third on a virtual machine that was measured), and the pass
+// it is set against runs only after the program has filled its buffer.
 #include <cstdio>
 #include <ctime>
 
@@ -33,6 +36,9 @@ long long chain_ns()
 
 int main()
 {
+    for (int k = 0; k < 5; ++k)
+        if (chain_ns() <= 0)
+            return 1;
     long long best = -1;
     for (int k = 0; k < 5; ++k) {
         long long t = chain_ns();
