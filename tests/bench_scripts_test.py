@@ -294,6 +294,22 @@ class SummaryWarnings(unittest.TestCase):
             with open(out) as f:
                 return p.stdout, json.load(f)
 
+    def test_the_figures_as_csv(self):
+        with tempfile.TemporaryDirectory() as d:
+            out = os.path.join(d, "figures.csv")
+            self.summarise(rounds_json(), "--csv", out)
+            with open(out) as f:
+                import csv
+                rows = list(csv.DictReader(f))
+        _, doc = self.summarise(rounds_json())
+        self.assertEqual([r["figure"] for r in rows], ["floor_ns", "kernel_memory_ratio", "kernel_cache_ratio",
+                                                      "four_memory_ratio", "four_cache_ratio"])
+        for r in rows:
+            f = doc["paired"]["figures"][r["figure"]]
+            self.assertEqual([float(r[k]) for k in ("median", "ci_low", "ci_high", "ci_coverage", "cv")],
+                             [f[k] for k in ("median", "ci_low", "ci_high", "ci_coverage", "cv")])
+            self.assertEqual(int(r["n"]), f["n"])
+
     def test_the_others_busy_during_the_run(self):
         # Kept from the file read: the machine it was measured on.
         out, doc = self.summarise(with_machine(rounds_json(), others_busy={"busy": 13.0, "processors": 14}))
