@@ -92,8 +92,25 @@ def median_interval(values, confidence=0.95):
 def figure(values, confidence=0.95):
     """A figure as the summaries give it: median, interval, min and max."""
     lo, hi, coverage = median_interval(values, confidence)
-    return {"median": median(values), "ci_low": lo, "ci_high": hi, "ci_coverage": round(coverage, 4),
-            "min": min(values), "max": max(values), "n": len(values)}
+    return {"median": median(values), "ci_low": lo, "ci_high": hi, "ci_coverage": round(coverage, 6),
+            "min": min(values), "max": max(values), "n": len(values), "cv": cv(values)}
+
+
+def cv(values):
+    """The coefficient of variation: the sample standard deviation over the
+    mean (0 for fewer than two values)."""
+    import statistics
+    v = list(values)
+    if len(v) < 2:
+        return 0.0
+    mean = statistics.fmean(v)
+    return statistics.stdev(v) / mean if mean else 0.0
+
+
+def coverage_text(c):
+    """The exact coverage of an interval, as every script names it: 96.5 %,
+    99.93 %."""
+    return "%.1f %%" % (c * 100) if c < 0.999 else "%.2f %%" % (c * 100)
 
 
 # ---- the machine --------------------------------------------------------------
@@ -277,7 +294,20 @@ def others_busy(before, after, pinned):
     return (busy, count) if count else None
 
 
-def warnings(floor, cache_ratios, loads, processors, others=None):
+def floor_moved(floor):
+    """(first, last, apart): the median floor of the first and of the last
+    quarter of the rounds, in the order run, and whether the two quarters'
+    intervals of their medians are apart (neither holds the other's
+    median's range); None for fewer than 8 rounds."""
+    n = len(floor)
+    if n < 8:
+        return None
+    q = n // 4
+    a, b = median_interval(floor[:q]), median_interval(floor[-q:])
+    return median(floor[:q]), median(floor[-q:]), a[1] < b[0] or b[1] < a[0]
+
+
+def warnings(floor, cache_ratios, loads, processors, others=None, ordered_floor=None):
     """The warnings of a disturbed run, as (key, text, value). floor: the floor of
     every round; cache_ratios: the kernel/floor in cache of every round;
     loads: the 1-minute load averages seen; processors: how many there are;
@@ -288,8 +318,19 @@ def warnings(floor, cache_ratios, loads, processors, others=None):
     on the min or the max fires on a steady machine once the run is long
     enough, and one slowed round moves neither the medians nor their
     intervals. What is warned of is a change that held for a quarter of the
-    rounds or more."""
+    rounds or more.
+
+    ordered_floor: the floors in the order they were measured (default
+    floor); a run whose floor moved between its first and last quarter of
+    rounds beyond the interval of either quarter's median was measured on
+    a machine that changed under it."""
     found = []
+    moved = floor_moved(ordered_floor if ordered_floor is not None else floor)
+    if moved and moved[2]:
+        first, last, _ = moved
+        found.append(("floor_moved", "the floor moved from %.4g in the first quarter of the rounds to %.4g in the "
+                      "last (%+.1f %%), beyond the interval of either: the machine changed during the run"
+                      % (first, last, 100 * (last - first) / first), (last - first) / first))
     if floor:
         low, high = quartiles(floor)
         spread = (high - low) / median(floor)
@@ -316,6 +357,27 @@ def warnings(floor, cache_ratios, loads, processors, others=None):
                       "%.0f %%): the caches, memory and clock it measured were shared"
                       % (100 * others[0] / others[1], others[0], others[1], OTHERS_BUSY * 100), others[0] / others[1]))
     return found
+
+
+def likely_cause(found, others_measured=True):
+    """The most likely cause of a disturbed run among what it measured, as
+    one line, or None where nothing was warned of. found: warnings();
+    others_measured: whether the other processors' busy time was read."""
+    keys = {k: v for k, _, v in found}
+    if not keys:
+        return None
+    if "others_busy" in keys:
+        cause = "the other processors were busy %.0f %% of the run: contention for the shared caches, memory and " \
+                "power budget" % (100 * keys["others_busy"])
+    elif "load_average" in keys:
+        cause = "a load average of %.2f: the pinned processor was likely shared" % keys["load_average"]
+    elif "floor_moved" in keys or "floor_spread" in keys:
+        cause = "the processor's own speed changed (its clock, or a neighbour on the same core), " + (
+            "with the other processors not busy beyond their share" if others_measured else
+            "with the load average within its share (the other processors' busy time was not measured)")
+    else:
+        return None
+    return "most likely cause measured: " + cause
 
 
 # ---- files ----------------------------------------------------------------------
@@ -396,6 +458,17 @@ def read_json(path):
         return json.loads(text, parse_constant=constant)
     except ValueError as e:
         raise Refused("%s: not valid JSON: %s" % (path, e))
+
+
+def source_version(root):
+    """The project's version as the top CMakeLists.txt declares it, or None."""
+    import re
+    try:
+        with open(os.path.join(root, "CMakeLists.txt"), encoding="utf-8") as f:
+            m = re.search(r"^project\(\s*\S+\s+VERSION\s+([0-9.]+)", f.read(), flags=re.M)
+    except OSError:
+        return None
+    return m.group(1) if m else None
 
 
 def project_version(root, build="build"):

@@ -117,12 +117,39 @@ class Warnings(unittest.TestCase):
             ("the others busy while the load average lags", steady, [1.0], [5.0, 10.6], 15, (13.6, 14),
              ["others_busy"]),
             ("the others half busy", steady, [1.0], [0.5], 15, (7.0, 14), []),
+            # The floor of the last quarter of the rounds apart from the
+            # first's, beyond the interval of either: the machine changed.
+            ("the floor stepped up a quarter in", [1.0] * 4 + [1.1] * 8, [1.0], [0.5], 15, None,
+             ["floor_moved", "floor_spread"]),
+            ("the floor back where it started", [1.0] * 3 + [1.1] * 6 + [1.0] * 3, [1.0], [0.5], 15, None,
+             ["floor_spread"]),
+            ("a step in seven rounds: too few quarters", [1.0] * 3 + [1.1] * 4, [1.0], [0.5], 15, None,
+             ["floor_spread"]),
             ("all", [1.0, 1.2], [0.9], [3.0], 2, (1.0, 1), ["floor_spread", "in_cache_below", "load_average",
                                                             "others_busy"]),
         ]
         for what, floor, cache, loads, processors, others, keys in cases:
             with self.subTest(what):
                 self.assertEqual([w[0] for w in benchlib.warnings(floor, cache, loads, processors, others)], keys)
+
+    def test_the_most_likely_cause_is_what_was_measured(self):
+        cases = [
+            ("nothing warned of", [], True, None),
+            ("busy others before the load", [("floor_moved", "", 0.1), ("load_average", "", 20.0),
+                                             ("others_busy", "", 0.8)], True, "the other processors were busy 80 %"),
+            ("the load", [("floor_moved", "", 0.1), ("load_average", "", 20.0)], True, "a load average of 20.00"),
+            ("the floor alone", [("floor_moved", "", 0.1)], True, "not busy beyond their share"),
+            ("the floor, the others not read", [("floor_spread", "", 0.1)], False, "was not measured"),
+            ("below the floor in cache alone", [("in_cache_below", "", 0.98)], True, None),
+        ]
+        for what, found, others, text in cases:
+            with self.subTest(what):
+                cause = benchlib.likely_cause(found, others)
+                if text is None:
+                    self.assertIsNone(cause)
+                else:
+                    self.assertTrue(cause.startswith("most likely cause measured: "), cause)
+                    self.assertIn(text, cause)
 
     def test_how_busy_the_other_processors_were(self):
         # /proc/stat's processor lines: user nice system idle iowait irq
@@ -266,6 +293,22 @@ class SummaryWarnings(unittest.TestCase):
             self.assertEqual(p.returncode, 0, p.stderr)
             with open(out) as f:
                 return p.stdout, json.load(f)
+
+    def test_the_figures_as_csv(self):
+        with tempfile.TemporaryDirectory() as d:
+            out = os.path.join(d, "figures.csv")
+            self.summarise(rounds_json(), "--csv", out)
+            with open(out) as f:
+                import csv
+                rows = list(csv.DictReader(f))
+        _, doc = self.summarise(rounds_json())
+        self.assertEqual([r["figure"] for r in rows], ["floor_ns", "kernel_memory_ratio", "kernel_cache_ratio",
+                                                      "four_memory_ratio", "four_cache_ratio"])
+        for r in rows:
+            f = doc["paired"]["figures"][r["figure"]]
+            self.assertEqual([float(r[k]) for k in ("median", "ci_low", "ci_high", "ci_coverage", "cv")],
+                             [f[k] for k in ("median", "ci_low", "ci_high", "ci_coverage", "cv")])
+            self.assertEqual(int(r["n"]), f["n"])
 
     def test_the_others_busy_during_the_run(self):
         # Kept from the file read: the machine it was measured on.
@@ -439,11 +482,7 @@ class BadInputs(unittest.TestCase):
     def test_compilers(self):
         import compilers_test
         with tempfile.TemporaryDirectory() as tools:
-            cxx, check = os.path.join(tools, "fake++"), os.path.join(tools, "check")
-            for path, text in ((cxx, compilers_test.FAKE_COMPILER), (check, compilers_test.FAKE_CHECK)):
-                with open(path, "w") as f:
-                    f.write(text)
-                os.chmod(path, 0o755)
+            cxx, check, floor = compilers_test.stand_ins(tools)
             cases = [
                 ("json in a missing directory", None, "c.json", 2, r"^bench/compilers: --json .*/none/x\.json: no "
                  "directory", "missing dir"),
@@ -452,10 +491,141 @@ class BadInputs(unittest.TestCase):
                 ("full disk", None, "c.json", 1, r"^bench/compilers: cannot write .*/c\.json: No space left on device$",
                  "full disk"),
             ]
-            os.environ["RUN_LOG"] = os.devnull
+            os.environ["RUN_LOG"] = os.path.join(tools, "runs.log")
+            os.environ["BUILDS"] = "1"
             self.table("compilers", cases, lambda source, target: [
-                sys.executable, COMPILERS, "--cxx", cxx, "--flags", "-DT=6", "--runs", "2", "--no-bench", "--check",
-                check, "--cpu", CPU, "--json", target])
+                sys.executable, COMPILERS, "--cxx", cxx, "--flags", "-DT=6", "--runs", "6", "--warmup", "0",
+                "--check", check, "--floor-program", floor, "--clock-library", "", "--cpu", CPU, "--json", target])
+
+
+COMPARE = os.path.join(BENCH, "compare")
+
+
+def compilers_run(builds, runs=15, seed=0):
+    """A bench/compilers JSON: builds maps "compiler flags" to the median
+    pass/floor (a build with None is rejected), each round moved by a noise
+    of up to 1 %."""
+    import random
+    rng = random.Random(seed)
+    rows = []
+    for name, ratio in builds.items():
+        compiler, _, flags = name.partition(" ")
+        row = {"compiler": compiler, "version": "1", "flags": flags, "build": "built"}
+        if ratio is None:
+            row.update(verdict="rejected", kinds=["SumInMemory"])
+        else:
+            rounds = [{"round": i, "pass_ns": 1, "floor_ns": 1, "ratio": ratio * (1 + 0.01 * (rng.random() - 0.5))}
+                      for i in range(runs)]
+            row.update(verdict="sound", kinds=[], rounds=rounds, **{"pass": benchlib.figure([r["ratio"] for r in rounds])})
+        rows.append(row)
+    return {"tool": "bench/compilers", "date": "D", "machine": {"model_name": "m", "family": "6", "model": "85"},
+            "commit": "abc", "rows": rows}
+
+
+def run_run(kernel=1.05, runs=15, seed=0):
+    """A bench/run JSON: its paired rounds, the kernel from memory at kernel
+    times the floor."""
+    import random
+    rng = random.Random(seed)
+    rounds = [{"floor": 1e-9 * (1 + 0.01 * rng.random()), "kernel_memory_ratio": kernel * (1 + 0.01 * rng.random()),
+               "kernel_cache_ratio": 1.0 + 0.001 * rng.random(), "four_memory_ratio": 0.6 + 0.001 * rng.random(),
+               "four_cache_ratio": 0.34 + 0.001 * rng.random()} for _ in range(runs)]
+    return {"context": {"run_date": "D", "commit": "abc"}, "benchmarks": [], "paired": {"rounds": rounds}}
+
+
+class Compare(unittest.TestCase):
+    """bench/compare: two runs, the ratio of each figure or build between
+    them, and a status a regression gate can use."""
+
+    def compare(self, a, b):
+        with tempfile.TemporaryDirectory() as d:
+            paths = []
+            for name, doc in (("a.json", a), ("b.json", b)):
+                path = os.path.join(d, name)
+                with open(path, "w") as f:
+                    f.write(doc if isinstance(doc, str) else json.dumps(doc))
+                paths.append(path)
+            return subprocess.run([sys.executable, COMPARE] + paths, capture_output=True, text=True, timeout=60)
+
+    def verdicts(self, p):
+        return {l.split("  ")[0]: l.split("  ")[-1].strip() for l in p.stdout.splitlines()[3:]
+                if "  " in l and not l.startswith("(")}
+
+    def test_runs_of_bench_compilers(self):
+        same = {"g++ -O2": 1.05, "g++ -O3": 1.04, "clang++ -O2": 1.10, "clang++ -O0": None}
+        cases = [
+            # (what, second run, status, build, what it says)
+            ("the same builds again", compilers_run(same, seed=1), 0, "g++ -O2", "no difference ("),
+            ("one build 20 % slower", compilers_run(dict(same, **{"g++ -O3": 1.25}), seed=1), 1, "g++ -O3",
+             "differs: 1.19"),
+            ("one build 0.2 % slower: within the noise", compilers_run(dict(same, **{"g++ -O3": 1.042}), seed=1), 0,
+             "g++ -O3", "no difference ("),
+            # A sound build that an -O0 build replaced: rejected, no figure.
+            ("a build now rejected", compilers_run(dict(same, **{"g++ -O2": None}), seed=1), 1, "g++ -O2",
+             "a figure in A only; in B: rejected"),
+            ("a build gone", compilers_run({k: v for k, v in same.items() if k != "clang++ -O2"}, seed=1), 1,
+             "clang++ -O2", "in A only"),
+            ("rejected in both", compilers_run(same, seed=1), 0, "clang++ -O0", "no figure in either: rejected"),
+            # Six rounds reach 96.9 % each, not the square root of 98.3 %.
+            ("too few rounds", compilers_run(same, runs=6, seed=1), 0, "g++ -O2",
+             "not shown: 15 and 6 rounds are too few for 98.3 %"),
+        ]
+        for what, b, status, build, says in cases:
+            with self.subTest(what):
+                p = self.compare(compilers_run(same), b)
+                self.assertEqual(p.returncode, status, p.stdout + p.stderr)
+                self.assertTrue(self.verdicts(p)[build].startswith(says), p.stdout)
+                self.assertEqual(p.stdout.splitlines()[-1].startswith("differs: "), status == 1)
+
+    def test_runs_of_bench_run(self):
+        p = self.compare(run_run(), run_run(seed=1))
+        self.assertEqual(p.returncode, 0, p.stdout + p.stderr)
+        self.assertEqual(set(self.verdicts(p)), {"floor, ns per addition", "kernel / floor from memory (80 MB)",
+                                                 "kernel / floor in cache (256 KB)",
+                                                 "four sums / floor from memory (80 MB)",
+                                                 "four sums / floor in cache (256 KB)"})
+        self.assertIn("B / A (99.0 % interval)", p.stdout)
+        p = self.compare(run_run(), run_run(kernel=1.10, seed=1))
+        self.assertEqual(p.returncode, 1, p.stdout + p.stderr)
+        self.assertTrue(self.verdicts(p)["kernel / floor from memory (80 MB)"].startswith("differs: 1.04"), p.stdout)
+        self.assertEqual(p.stdout.splitlines()[-1], "differs: kernel / floor from memory (80 MB)")
+
+    def test_bad_inputs(self):
+        good = compilers_run({"g++ -O2": 1.0})
+        nan = json.dumps(good).replace('"ratio": 1.0', '"ratio": NaN', 1)
+        negative = compilers_run({"g++ -O2": -1.0})
+        cases = [
+            ("not JSON", good, "{", r"b\.json: not valid JSON"),
+            ("a run of each script", good, run_run(), r"is a run of bench/compilers and .* of bench/run"),
+            ("of neither", good, {"benchmarks": []}, r"neither a run of bench/run .* nor of bench/compilers"),
+            ("a negative ratio", good, negative, r"holds -1\.0\d*, not a finite positive number"),
+            ("nothing in common", compilers_run({"g++ -O2": None}), compilers_run({"g++ -O2": None}),
+             r"no figure in common"),
+        ]
+        if '"ratio": NaN' in nan:
+            cases.append(("NaN", good, nan, r"NaN is not a number"))
+        for what, a, b, message in cases:
+            with self.subTest(what):
+                p = self.compare(a, b)
+                self.assertEqual(p.returncode, 2, p.stdout + p.stderr)
+                self.assertNotIn("Traceback", p.stderr)
+                self.assertRegex(p.stderr.splitlines()[-1], r"^bench/compare: .*" + message)
+        for argv in ([], ["a.json"], ["a.json", "b.json", "c.json"], ["--bogus", "a.json"]):
+            with self.subTest(argv=argv):
+                p = subprocess.run([sys.executable, COMPARE] + argv, capture_output=True, text=True, timeout=60)
+                self.assertEqual(p.returncode, 2)
+                self.assertIn("usage: bench/compare", p.stderr)
+
+
+class Versions(unittest.TestCase):
+    def test_every_script_says_its_version(self):
+        version = benchlib.source_version(ROOT)
+        self.assertRegex(version, r"^\d+\.\d+")
+        for script in ("run", "summary", "plot", "compilers", "compare"):
+            with self.subTest(script):
+                p = subprocess.run([os.path.join(BENCH, script), "--version"], capture_output=True, text=True,
+                                   timeout=60)
+                self.assertEqual((p.returncode, p.stdout), (0, "bench/%s (test_sum %s)\n" % (script, version)))
 
 
 if __name__ == "__main__":
