@@ -56,7 +56,7 @@ const char usage[] =
     "  --objdump PATH      accepted, and not needed: a binary is judged from its bytes\n"
     "  --no-run            judge the machine code alone, without witnessing a run\n"
     "  --timeout SECONDS   the limit on the witnessed run (default: 60)\n"
-    "  --help              this text\n"
+    "  --help              print this usage and exit\n"
     "  --version           the version of test_sum this tool belongs to\n"
     "\n"
     "Exit status: 0 sound, 1 rejected, 2 cannot judge (with one line saying why).\n";

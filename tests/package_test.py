@@ -1,0 +1,104 @@
+#!/usr/bin/env python3
+"""The Debian package, as a user on Debian gets it: `cpack -G DEB` of the
+build, unpacked with `dpkg-deb -x` into a directory of its own, names the
+package, its version, architecture and computed dependencies, holds the
+files of the install and no others, and its tool judges the build's own
+program sound, witnessed.
+
+Run with TEST_SUM_BUILD (the build directory), TEST_SUM_CPACK, TEST_SUM_VERSION,
+TEST_SUM_PROGRAM (the build's test_sum) and TEST_SUM_SANITIZED (1 for a
+sanitizer build, whose program the tool declines to judge) in the environment."""
+
+import glob
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+EXPECTED_FILES = {
+    "usr/bin/test_sum",
+    "usr/bin/test_sum_check",
+    "usr/lib/test_sum/libtest_sum_witness.so",
+    "usr/libexec/test_sum/test_sum_oracle",
+    "usr/share/man/man1/test_sum.1",
+    "usr/share/man/man1/test_sum_check.1",
+    "usr/share/doc/test_sum/README.md",
+    "usr/share/doc/test_sum/LICENSE",
+    "usr/share/doc/test_sum/check/README.md",
+    "usr/share/doc/test_sum/docs/arithmetic.md",
+}
+# Present once a run of the benchmark is published.
+RESULTS = {"usr/share/doc/test_sum/bench/results/latest.md", "usr/share/doc/test_sum/bench/results/sweep.svg"}
+
+
+def run(argv, **kw):
+    return subprocess.run(argv, stdout=subprocess.PIPE, stderr=subprocess.PIPE, universal_newlines=True,
+                          timeout=kw.pop("timeout", 120), **kw)
+
+
+class Package(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.dpkg_deb = shutil.which("dpkg-deb")
+        if not cls.dpkg_deb:
+            raise unittest.SkipTest("dpkg-deb is not installed (Debian's dpkg), so the package cannot be read")
+        cls.scratch = tempfile.mkdtemp(prefix="package_test.")
+        build = os.environ["TEST_SUM_BUILD"]
+        made = run([os.environ["TEST_SUM_CPACK"], "-G", "DEB", "-B", os.path.join(cls.scratch, "out"),
+                    "--config", os.path.join(build, "CPackConfig.cmake")], timeout=240)
+        cls.cpack = made
+        debs = glob.glob(os.path.join(cls.scratch, "out", "*.deb"))
+        cls.deb = debs[0] if len(debs) == 1 else None
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.scratch, ignore_errors=True)
+
+    def setUp(self):
+        self.assertEqual(self.cpack.returncode, 0, self.cpack.stdout + self.cpack.stderr)
+        self.assertIsNotNone(self.deb, "cpack made no single .deb:\n" + self.cpack.stdout)
+
+    def field(self, name):
+        got = run([self.dpkg_deb, "-f", self.deb, name])
+        self.assertEqual(got.returncode, 0, got.stderr)
+        return got.stdout.strip()
+
+    def test_name_and_control_fields(self):
+        version = os.environ["TEST_SUM_VERSION"]
+        self.assertEqual(os.path.basename(self.deb), "test-sum_%s_amd64.deb" % version)
+        self.assertEqual(self.field("Package"), "test-sum")
+        self.assertEqual(self.field("Version"), version)
+        self.assertEqual(self.field("Architecture"), "amd64")
+        self.assertNotEqual(self.field("Maintainer"), "")
+        depends = [d.split()[0] for d in self.field("Depends").split(", ")]
+        for needed in ("libc6", "libstdc++6", "libzydis4.0"):
+            self.assertIn(needed, depends)
+
+    def test_files_are_the_install(self):
+        listed = run([self.dpkg_deb, "-c", self.deb])
+        self.assertEqual(listed.returncode, 0, listed.stderr)
+        files = {line.split()[5][2:] for line in listed.stdout.splitlines() if not line.startswith("d")}
+        self.assertEqual(files - RESULTS, EXPECTED_FILES)
+
+    def test_unpacked_anywhere_it_judges_the_build(self):
+        root = os.path.join(self.scratch, "unpacked here: with a blank")
+        got = run([self.dpkg_deb, "-x", self.deb, root])
+        self.assertEqual(got.returncode, 0, got.stderr)
+        program = os.environ["TEST_SUM_PROGRAM"]
+        judged = run([os.path.join(root, "usr", "bin", "test_sum_check"), program])
+        last = (judged.stderr if judged.returncode == 2 else judged.stdout).rstrip("\n").split("\n")[-1]
+        if os.environ.get("TEST_SUM_SANITIZED") == "1":
+            self.assertEqual(judged.returncode, 2, judged.stdout + judged.stderr)
+            self.assertIn("cannot judge: built with a sanitizer", last)
+        else:
+            self.assertEqual(judged.returncode, 0, judged.stdout + judged.stderr)
+            self.assertIn(": sound, witnessed: Result 1.000067", last)
+        # Its own program, too: the unpacked test_sum runs and prints its line.
+        ran = run([os.path.join(root, "usr", "bin", "test_sum")])
+        self.assertEqual(ran.returncode, 0, ran.stderr)
+        self.assertRegex(ran.stdout, r"^Result: 1\.000067 \| time : \d+ miliseconds \n$")
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
