@@ -1,10 +1,12 @@
-# Part of the install: appends to ${test_sum_made} each directory of the
-# layout ${test_sum_layout} (and each parent up to the prefix) that does not
-# exist yet, since this install is about to make it.
+# Part of the install: adds to the list in the directory ${test_sum_made}
+# for this prefix each directory of the layout ${test_sum_layout} (and each
+# parent) that does not exist yet, since this install is about to make it.
 set(prefix "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+string(MD5 key "${prefix}")
+set(list_file "${test_sum_made}/${key}.txt")
 set(kept)
-if(EXISTS "${test_sum_made}")
-  file(STRINGS "${test_sum_made}" listed)
+if(EXISTS "${list_file}")
+  file(STRINGS "${list_file}" listed)
   foreach(d IN LISTS listed)
     if(IS_DIRECTORY "${d}")
       list(APPEND kept "${d}")
@@ -30,4 +32,4 @@ foreach(rel IN LISTS test_sum_layout)
 endforeach()
 list(REMOVE_DUPLICATES kept)
 list(JOIN kept "\n" text)
-file(WRITE "${test_sum_made}" "${text}\n")
+file(WRITE "${list_file}" "${text}\n")

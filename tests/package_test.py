@@ -38,6 +38,8 @@ def run(argv, **kw):
 
 
 class Package(unittest.TestCase):
+    """The package made from this build, read and used."""
+
     @classmethod
     def setUpClass(cls):
         cls.dpkg_deb = shutil.which("dpkg-deb")
@@ -98,6 +100,49 @@ class Package(unittest.TestCase):
         ran = run([os.path.join(root, "usr", "bin", "test_sum")])
         self.assertEqual(ran.returncode, 0, ran.stderr)
         self.assertRegex(ran.stdout, r"^Result: 1\.000067 \| time : \d+ miliseconds \n$")
+
+
+class Uninstall(unittest.TestCase):
+    """`cmake --install` then the uninstall target's script leave no file or
+    directory the install made, and keep what was there before."""
+
+    def test_leaves_what_was_there_before(self):
+        build = os.environ["TEST_SUM_BUILD"]
+        cmake = os.environ["TEST_SUM_CMAKE"]
+        source = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+        cases = [
+            # (name, what the prefix holds before: directories, then files)
+            ("a fresh prefix", None, []),
+            ("a prefix in use", ["share/man", "bin"], ["bin/mine"]),
+        ]
+        for name, dirs, files in cases:
+            with self.subTest(name), tempfile.TemporaryDirectory() as scratch:
+                prefix = os.path.join(scratch, "pre fix:%d" % len(files))
+                for d in dirs or []:
+                    os.makedirs(os.path.join(prefix, d))
+                for f in files:
+                    with open(os.path.join(prefix, f), "w") as out:
+                        out.write("the user's own\n")
+                before = sorted(os.path.relpath(os.path.join(d, n), prefix)
+                                for d, ds, fs in os.walk(prefix) for n in ds + fs) if dirs else None
+                # One install by component: the manifest of a whole install
+                # is also what other tests' installs write at the same time.
+                manifests = []
+                for component in ("Unspecified", "doc"):
+                    got = run([cmake, "--install", build, "--prefix", prefix, "--component", component])
+                    self.assertEqual(got.returncode, 0, got.stdout + got.stderr)
+                    manifests.append(os.path.join(build, "install_manifest_%s.txt" % component))
+                self.assertTrue(os.path.isfile(os.path.join(prefix, "share", "man", "man1", "test_sum_check.1")))
+                got = run([cmake, "-DMANIFEST=" + ";".join(manifests),
+                           "-DMADE=" + os.path.join(build, "install_made_directories"),
+                           "-P", os.path.join(source, "cmake", "uninstall.cmake")])
+                self.assertEqual(got.returncode, 0, got.stdout + got.stderr)
+                if before is None:
+                    self.assertFalse(os.path.exists(prefix), os.listdir(prefix) if os.path.isdir(prefix) else "")
+                else:
+                    after = sorted(os.path.relpath(os.path.join(d, n), prefix)
+                                   for d, ds, fs in os.walk(prefix) for n in ds + fs)
+                    self.assertEqual(after, before)
 
 
 if __name__ == "__main__":
