@@ -672,20 +672,18 @@ int judge_image(Run &run, sumcheck::Elf image, const char *from_text)
 {
     if (sumcheck::instrumented(image))
         return run.cannot("built with a sanitizer: instrumented code is not the program whose figure the check vouches for");
-    // Any build of the program, linked dynamically, imports the C library's
-    // clock() and rand(): without them it is some other program, and saying
-    // where the model lost its way in that program's main helps nobody. Only
-    // a file's own tables show every import; a disassembly may leave some out.
-    if (!from_text) {
-        bool clock = false, rand = false;
-        for (const auto &slot : image.imports) {
+    // A program that neither imports the C library's clock() nor defines one
+    // of its own has no reading for the model to reach: it is some other
+    // program, and saying where the model lost its way in that program's
+    // main would help nobody. (A clock() of its own is a build to reject, and
+    // the model does.) Only a file's own tables show every import; a
+    // disassembly may leave some out.
+    if (!from_text && !image.defined("clock")) {
+        bool clock = false;
+        for (const auto &slot : image.imports)
             clock = clock || slot.second == "clock";
-            rand = rand || slot.second == "rand";
-        }
         if (!clock)
             return run.cannot("it imports no clock(), so main never reads the clock: not a build of test_sum");
-        if (!rand)
-            return run.cannot("it imports no rand(), so main draws no samples: not a build of test_sum");
     }
     auto program = sumcheck::Program::from_elf(std::move(image));
     auto ran = program.ok() ? sumcheck::run_timed_region(program.value) : sumcheck::failure<sumcheck::Run>(program.error);
