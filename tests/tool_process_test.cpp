@@ -219,7 +219,8 @@ TEST_P(ToolAsACommand, GetsItsStatusAndLastLine)
     EXPECT_TRUE(std::regex_search(line, std::regex(last))) << "the last line is \"" << line
                                                              << "\", which does not match \"" << last << "\"\n"
                                                              << f;
-    if (r.removed) {
+    // A sanitizer build is refused before its run, and so before any helper is looked for.
+    if (r.removed && !(r.judges_program && program_instrumented())) {
         EXPECT_NE(line.find("looked for " + r.removed(place) + ")"), std::string::npos) << f;
     }
 }
