@@ -16,6 +16,8 @@ import subprocess
 import tempfile
 import unittest
 
+import readme_test
+
 EXPECTED_FILES = {
     "usr/bin/test_sum",
     "usr/bin/test_sum_check",
@@ -100,6 +102,27 @@ class Package(unittest.TestCase):
         ran = run([os.path.join(root, "usr", "bin", "test_sum")])
         self.assertEqual(ran.returncode, 0, ran.stderr)
         self.assertRegex(ran.stdout, r"^Result: 1\.000067 \| time : \d+ miliseconds \n$")
+        if os.environ.get("TEST_SUM_SANITIZED") != "1":
+            self.installed_readme_runs(root)
+
+    def installed_readme_runs(self, root):
+        """The installed README's examples, with the unpacked commands first
+        on PATH: each exits 0 (all of them are sound) and prints the shown
+        last line, the unpacked directory standing for /usr."""
+        with open(os.path.join(root, "usr", "share", "doc", "test_sum", "README.md"), encoding="utf-8") as f:
+            cases = readme_test.examples(f.read())
+        self.assertGreater(len(cases), 1, "the installed README shows no `$ ` examples")
+        # PATH cannot hold the unpacked directory's colon: a link without one.
+        usr = os.path.join(self.scratch, "usr")
+        os.symlink(os.path.join(root, "usr"), usr)
+        env = dict(os.environ, PATH=os.path.join(usr, "bin") + os.pathsep + os.environ.get("PATH", ""))
+        for command, shown in cases:
+            with self.subTest(command):
+                # The installed README's own text, as a user pastes it into a shell.
+                got = run(["bash", "-c", command], cwd=self.scratch, env=env)
+                self.assertEqual(got.returncode, 0, got.stdout + got.stderr)
+                last = got.stdout.rstrip("\n").split("\n")[-1].rstrip()
+                self.assertRegex(last, readme_test.pattern(shown.replace("/usr/", usr + "/")))
 
 
 class Uninstall(unittest.TestCase):
