@@ -104,6 +104,25 @@ class Package(unittest.TestCase):
         self.assertRegex(ran.stdout, r"^Result: 1\.000067 \| time : \d+ miliseconds \n$")
         if os.environ.get("TEST_SUM_SANITIZED") != "1":
             self.installed_readme_runs(root)
+        self.manual_pages_open(root)
+
+    def manual_pages_open(self, root):
+        """The packaged pages are the ones the manual tests hold to --help,
+        and man opens them."""
+        build = os.environ["TEST_SUM_BUILD"]
+        man = shutil.which("man")
+        for name in ("test_sum.1", "test_sum_check.1"):
+            with self.subTest(name):
+                packaged = os.path.join(root, "usr", "share", "man", "man1", name)
+                with open(packaged, encoding="utf-8") as a, open(os.path.join(build, "man", name), encoding="utf-8") as b:
+                    self.assertEqual(a.read(), b.read())
+                if not man:
+                    continue
+                env = dict(os.environ, MANPAGER="cat", PAGER="cat", MANWIDTH="80")
+                got = run([man, "-l", packaged], env=env)
+                self.assertEqual(got.returncode, 0, got.stderr)
+                self.assertIn("SYNOPSIS", got.stdout)
+                self.assertIn(name[:-2], got.stdout)
 
     def installed_readme_runs(self, root):
         """The installed README's examples, with the unpacked commands first
