@@ -146,12 +146,12 @@ class Package(unittest.TestCase):
 
 class Uninstall(unittest.TestCase):
     """`cmake --install` then the uninstall target's script leave no file or
-    directory the install made, and keep what was there before."""
+    directory the install made, and keep what was there before; another
+    prefix's install is not its business."""
 
     def test_leaves_what_was_there_before(self):
         build = os.environ["TEST_SUM_BUILD"]
         cmake = os.environ["TEST_SUM_CMAKE"]
-        source = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
         cases = [
             # (name, what the prefix holds before: directories, then files)
             ("a fresh prefix", None, []),
@@ -167,17 +167,14 @@ class Uninstall(unittest.TestCase):
                         out.write("the user's own\n")
                 before = sorted(os.path.relpath(os.path.join(d, n), prefix)
                                 for d, ds, fs in os.walk(prefix) for n in ds + fs) if dirs else None
-                # One install by component: the manifest of a whole install
-                # is also what other tests' installs write at the same time.
-                manifests = []
+                # One component after the other, as a user may install them.
                 for component in ("Unspecified", "doc"):
                     got = run([cmake, "--install", build, "--prefix", prefix, "--component", component])
                     self.assertEqual(got.returncode, 0, got.stdout + got.stderr)
-                    manifests.append(os.path.join(build, "install_manifest_%s.txt" % component))
                 self.assertTrue(os.path.isfile(os.path.join(prefix, "share", "man", "man1", "test_sum_check.1")))
-                got = run([cmake, "-DMANIFEST=" + ";".join(manifests),
-                           "-DMADE=" + os.path.join(build, "install_made_directories"),
-                           "-P", os.path.join(source, "cmake", "uninstall.cmake")])
+                self.assertTrue(os.path.isfile(os.path.join(prefix, "bin", "test_sum_check")))
+                # The uninstall target's script, given this prefix.
+                got = run([cmake, "-DPREFIX=" + prefix, "-P", os.path.join(build, "uninstall.cmake")])
                 self.assertEqual(got.returncode, 0, got.stdout + got.stderr)
                 if before is None:
                     self.assertFalse(os.path.exists(prefix), os.listdir(prefix) if os.path.isdir(prefix) else "")
@@ -185,6 +182,30 @@ class Uninstall(unittest.TestCase):
                     after = sorted(os.path.relpath(os.path.join(d, n), prefix)
                                    for d, ds, fs in os.walk(prefix) for n in ds + fs)
                     self.assertEqual(after, before)
+
+
+    def test_another_prefix_is_left_alone(self):
+        build = os.environ["TEST_SUM_BUILD"]
+        cmake = os.environ["TEST_SUM_CMAKE"]
+        with tempfile.TemporaryDirectory() as scratch:
+            mine, other = os.path.join(scratch, "mine"), os.path.join(scratch, "other")
+            for prefix in (mine, other):
+                got = run([cmake, "--install", build, "--prefix", prefix])
+                self.assertEqual(got.returncode, 0, got.stdout + got.stderr)
+            installed = sorted(os.path.relpath(os.path.join(d, n), other)
+                               for d, ds, fs in os.walk(other) for n in ds + fs)
+            got = run([cmake, "-DPREFIX=" + mine, "-P", os.path.join(build, "uninstall.cmake")])
+            self.assertEqual(got.returncode, 0, got.stdout + got.stderr)
+            self.assertFalse(os.path.exists(mine))
+            self.assertEqual(sorted(os.path.relpath(os.path.join(d, n), other)
+                                    for d, ds, fs in os.walk(other) for n in ds + fs), installed)
+            # Once more, or where nothing was installed: said, and nothing removed.
+            got = run([cmake, "-DPREFIX=" + mine, "-P", os.path.join(build, "uninstall.cmake")])
+            self.assertNotEqual(got.returncode, 0)
+            self.assertIn("nothing installed under " + mine + " from this build directory", got.stderr)
+            got = run([cmake, "-DPREFIX=" + other, "-P", os.path.join(build, "uninstall.cmake")])
+            self.assertEqual(got.returncode, 0, got.stdout + got.stderr)
+            self.assertFalse(os.path.exists(other))
 
 
 if __name__ == "__main__":
