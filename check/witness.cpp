@@ -345,8 +345,8 @@ Outcome run_witnessed(const std::string &binary, const std::string &library, int
 } // namespace
 
 // The installed tool finds its helpers (the witness, the oracle) from its
-// own directory, in the install's libdir, and only there: one that quietly
-// used a build tree's would hide a broken install. The build tree's tool
+// own directory, in the install's libdir and libexecdir, and only there: one
+// that quietly used a build tree's would hide a broken install. The build tree's tool
 // (and the tests, which run the tool in-process) use the one just built.
 std::string installed_helper(const char *from_bindir, const char *built, std::string *looked)
 {
