@@ -11,6 +11,7 @@ sanitizer build, whose program the tool declines to judge) in the environment.""
 
 import glob
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -29,6 +30,7 @@ EXPECTED_FILES = {
     "usr/share/doc/test_sum/LICENSE",
     "usr/share/doc/test_sum/check/README.md",
     "usr/share/doc/test_sum/docs/arithmetic.md",
+    "usr/share/doc/test_sum/examples/test_sum.cpp",
 }
 # Present once a run of the benchmark is published.
 RESULTS = {"usr/share/doc/test_sum/bench/results/latest.md", "usr/share/doc/test_sum/bench/results/sweep.svg"}
@@ -126,8 +128,9 @@ class Package(unittest.TestCase):
 
     def installed_readme_runs(self, root):
         """The installed README's examples, with the unpacked commands first
-        on PATH: each exits 0 (all of them are sound) and prints the shown
-        last line, the unpacked directory standing for /usr."""
+        on PATH: each exits with the status its shown verdict means (0 where
+        it shows none) and prints the shown last line, the unpacked directory
+        standing for /usr."""
         with open(os.path.join(root, "usr", "share", "doc", "test_sum", "README.md"), encoding="utf-8") as f:
             cases = readme_test.examples(f.read())
         self.assertGreater(len(cases), 1, "the installed README shows no `$ ` examples")
@@ -137,10 +140,14 @@ class Package(unittest.TestCase):
         env = dict(os.environ, PATH=os.path.join(usr, "bin") + os.pathsep + os.environ.get("PATH", ""))
         for command, shown in cases:
             with self.subTest(command):
-                # The installed README's own text, as a user pastes it into a shell.
-                got = run(["bash", "-c", command], cwd=self.scratch, env=env)
-                self.assertEqual(got.returncode, 0, got.stdout + got.stderr)
-                last = got.stdout.rstrip("\n").split("\n")[-1].rstrip()
+                verdict = re.search(r": (sound|rejected|cannot judge)\b", shown)
+                status = readme_test.STATUS[verdict.group(1)] if verdict else 0
+                # The installed README's own text, as a user pastes it into a
+                # shell, in a directory of its own.
+                here = tempfile.mkdtemp(dir=self.scratch)
+                got = run(["bash", "-c", command.replace("/usr/", usr + "/")], cwd=here, env=env)
+                self.assertEqual(got.returncode, status, got.stdout + got.stderr)
+                last = (got.stderr if status == 2 else got.stdout).rstrip("\n").split("\n")[-1].rstrip()
                 self.assertRegex(last, readme_test.pattern(shown.replace("/usr/", usr + "/")))
 
 
