@@ -12,9 +12,9 @@
 
 bool oracle_mean(double *mean, std::string *why)
 {
-    std::string path = installed_helper(ORACLE_FROM_BINDIR, ORACLE_BUILT);
+    std::string looked, path = installed_helper(ORACLE_FROM_BINDIR, ORACLE_BUILT, &looked);
     if (path.empty()) {
-        *why = "test_sum_oracle is missing: reinstall test_sum_check, or run with --no-run";
+        *why = "test_sum_oracle is missing (looked for " + looked + "): reinstall test_sum_check, or run with --no-run";
         return false;
     }
     // Without a preload: whatever the user has preloaded into the build's

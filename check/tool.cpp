@@ -56,7 +56,7 @@ const char usage[] =
     "  --objdump PATH      accepted, and not needed: a binary is judged from its bytes\n"
     "  --no-run            judge the machine code alone, without witnessing a run\n"
     "  --timeout SECONDS   the limit on the witnessed run (default: 60)\n"
-    "  --help              this text\n"
+    "  --help              print this usage and exit\n"
     "  --version           the version of test_sum this tool belongs to\n"
     "\n"
     "Exit status: 0 sound, 1 rejected, 2 cannot judge (with one line saying why).\n";
@@ -67,6 +67,18 @@ uint64_t le(const unsigned char *p, int n)
     for (int k = n - 1; k >= 0; --k)
         v = v << 8 | p[k];
     return v;
+}
+
+// The machine an ELF header names, as a user would know it: nobody reads
+// "e_machine 183" as AArch64.
+std::string machine_name(unsigned machine)
+{
+    static const std::map<unsigned, const char *> names{
+        {2, "SPARC"},       {3, "x86 (i386)"},   {8, "MIPS"},      {20, "PowerPC"},      {21, "64-bit PowerPC"},
+        {22, "IBM S/390"},  {40, "ARM"},         {43, "SPARC V9"}, {50, "IA-64"},        {62, "x86-64"},
+        {183, "AArch64"},   {243, "RISC-V"},     {247, "BPF"},     {258, "LoongArch"}};
+    auto n = names.find(machine);
+    return n != names.end() ? n->second : "an unknown machine (e_machine " + std::to_string(machine) + ")";
 }
 
 // Why `path` cannot be opened as a regular file, or "".
@@ -372,17 +384,21 @@ std::string elf_problem(const std::string &path, unsigned long *entry)
         return done("not an ELF file");
     if (got < 6)
         return done("a truncated ELF header");
+    // e_machine lies at the same place in either class and is read in the
+    // file's own byte order, so that a foreign file is named by its machine.
+    unsigned machine = got >= 20 ? (unsigned)(h[5] == 2 ? h[18] << 8 | h[19] : h[18] | h[19] << 8) : 0;
+    std::string of_machine = got < 20 ? "" : h[4] == 1 && machine == 62 ? " for the x32 ABI" : " for " + machine_name(machine);
     if (h[4] != 2)
-        return done(h[4] == 1 ? "a 32-bit ELF file, not an x86-64 program" : "an ELF file of no known class");
+        return done(h[4] == 1 ? "a 32-bit ELF file" + of_machine + ", not an x86-64 program" : "an ELF file of no known class");
     if (h[5] != 1)
-        return done("a big-endian ELF file, not an x86-64 program");
+        return done("a big-endian ELF file" + of_machine + ", not an x86-64 program");
     if (got < sizeof h)
         return done("a truncated ELF header (" + std::to_string(got) + " of 64 bytes)");
-    unsigned type = (unsigned)le(h + 16, 2), machine = (unsigned)le(h + 18, 2);
+    unsigned type = (unsigned)le(h + 16, 2);
     uint64_t e_entry = le(h + 24, 8), phoff = le(h + 32, 8), shoff = le(h + 40, 8);
     uint64_t phentsize = le(h + 54, 2), phnum = le(h + 56, 2), shentsize = le(h + 58, 2), shnum = le(h + 60, 2);
     if (machine != 62)
-        return done("an ELF file for another machine (e_machine " + std::to_string(machine) + "), not x86-64");
+        return done("an ELF file" + of_machine + ", not an x86-64 program");
     if (type == 1)
         return done("an object file, not a linked program");
     if (type == 4)
@@ -656,6 +672,19 @@ int judge_image(Run &run, sumcheck::Elf image, const char *from_text)
 {
     if (sumcheck::instrumented(image))
         return run.cannot("built with a sanitizer: instrumented code is not the program whose figure the check vouches for");
+    // A program that neither imports the C library's clock() nor defines one
+    // of its own has no reading for the model to reach: it is some other
+    // program, and saying where the model lost its way in that program's
+    // main would help nobody. (A clock() of its own is a build to reject, and
+    // the model does.) Only a file's own tables show every import; a
+    // disassembly may leave some out.
+    if (!from_text && !image.defined("clock")) {
+        bool clock = false;
+        for (const auto &slot : image.imports)
+            clock = clock || slot.second == "clock";
+        if (!clock)
+            return run.cannot("it imports no clock(), so main never reads the clock: not a build of test_sum");
+    }
     auto program = sumcheck::Program::from_elf(std::move(image));
     auto ran = program.ok() ? sumcheck::run_timed_region(program.value) : sumcheck::failure<sumcheck::Run>(program.error);
     if (!ran.ok())

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -345,10 +346,10 @@ Outcome run_witnessed(const std::string &binary, const std::string &library, int
 } // namespace
 
 // The installed tool finds its helpers (the witness, the oracle) from its
-// own directory, in the install's libdir, and only there: one that quietly
-// used a build tree's would hide a broken install. The build tree's tool
+// own directory, in the install's libdir and libexecdir, and only there: one
+// that quietly used a build tree's would hide a broken install. The build tree's tool
 // (and the tests, which run the tool in-process) use the one just built.
-std::string installed_helper(const char *from_bindir, const char *built)
+std::string installed_helper(const char *from_bindir, const char *built, std::string *looked)
 {
     char self[4096];
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
@@ -361,6 +362,10 @@ std::string installed_helper(const char *from_bindir, const char *built)
     bool installed = dir.size() >= bindir.size() && dir.compare(dir.size() - bindir.size(), bindir.size(), bindir) == 0;
     if (!installed && access(built, R_OK) == 0)
         return built;
+    *looked = dir.empty() ? std::string("(the tool's own path is unknown)")
+                          : std::filesystem::path(beside).lexically_normal().string();
+    if (!installed)
+        *looked += " and " + std::string(built);
     return "";
 }
 
@@ -626,9 +631,10 @@ int conclude(std::FILE *out, std::FILE *err, const std::string &name, const std:
         unwitnessed = "--no-run";
     else if (!dynamically_linked(binary))
         unwitnessed = "static build";
-    std::string library;
-    if (unwitnessed.empty() && (library = installed_helper(WITNESS_FROM_BINDIR, WITNESS_BUILT)).empty())
-        why_not = "the witness library is missing: reinstall test_sum_check, or run with --no-run";
+    std::string library, looked;
+    if (unwitnessed.empty() && (library = installed_helper(WITNESS_FROM_BINDIR, WITNESS_BUILT, &looked)).empty())
+        why_not = "the witness library is missing (looked for " + looked +
+                  "): reinstall test_sum_check, or run with --no-run";
     double oracle = 0;
     if (unwitnessed.empty() && why_not.empty() && !oracle_mean(&oracle, &why_not))
         why_not = "cannot compute the expected mean: " + why_not;

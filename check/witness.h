@@ -77,8 +77,9 @@ RunFindings judge_run(const Record &r, const std::string &stdout_text, unsigned 
 bool oracle_mean(double *mean, std::string *why);
 
 // A helper of the tool's: `from_bindir` relative to the tool's own directory
-// once installed, else `built`, where the build made it; "" if missing.
-std::string installed_helper(const char *from_bindir, const char *built);
+// once installed, else `built`, where the build made it; "" if missing, and
+// then `looked` says where it was looked for, for the user to check.
+std::string installed_helper(const char *from_bindir, const char *built, std::string *looked);
 
 // Runs `binary` under the witness (unless it cannot be, or options say not),
 // prints what the run showed and the verdict's last line, and returns the

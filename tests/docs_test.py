@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
 """Tests of the documentation: every relative link of the installed
-documentation resolves there, to a file and to a heading, and docs/ci.md's
-table is what .ci/run runs.
+documentation resolves there, to a file and to a heading, its examples run
+only what is installed, and docs/ci.md's table is what .ci/run runs.
 
 Run as `docs_test.py Links` or `docs_test.py CiTable`, with TEST_SUM_BUILD
 (the build directory, for the install), TEST_SUM_CONFIG and TEST_SUM_CMAKE
 (the cmake that configured it) in the environment; `docs_test.py Checker`
-tests the link checker itself."""
+tests the link checker itself, `docs_test.py Commands` the command checker."""
 
 import os
 import re
@@ -88,6 +88,40 @@ def broken_links(tree):
     return problems
 
 
+# What a user of the installed documentation has: its own commands, the
+# manual, and the tools of the system that build and read programs.
+INSTALLED_COMMANDS = {"test_sum", "test_sum_check", "man", "g++", "clang++", "objdump"}
+
+
+def foreign_commands(tree):
+    """(file, line, command, why) for each `$ ` example in the Markdown files
+    under `tree` that runs anything the installed layout does not have: a
+    program of the source tree, or a path into it."""
+    problems = []
+    for dirpath, _, files in os.walk(tree):
+        for name in sorted(files):
+            if not name.endswith(".md"):
+                continue
+            page = os.path.join(dirpath, name)
+            with open(page, encoding="utf-8") as f:
+                lines = f.read().splitlines()
+            for n, line in enumerate(lines, 1):
+                m = re.match(r"^\s*\$ (.*)$", line)
+                if not m:
+                    continue
+                for part in re.split(r"&&|\|\||;|\|", m.group(1)):
+                    words = part.split()
+                    if not words:
+                        continue
+                    rel = os.path.relpath(page, tree)
+                    if words[0] not in INSTALLED_COMMANDS:
+                        problems.append((rel, n, words[0], "not an installed command"))
+                    for w in words[1:]:
+                        if re.match(r"^\.?/?(build|bench|tests|check|\.ci)/", w):
+                            problems.append((rel, n, w, "a path into the source tree"))
+    return problems
+
+
 def report(problems):
     return "\n".join("%s:%d: %s: %s" % p[:4] for p in problems)
 
@@ -122,6 +156,25 @@ class Checker(unittest.TestCase):
                 self.assertEqual(found, expected, report(broken_links(tree)))
 
 
+class Commands(unittest.TestCase):
+    """The check for commands the installed layout lacks finds them, and
+    only them."""
+
+    def test_each_kind_of_command(self):
+        cases = [
+            ("installed", "$ test_sum_check \"$(command -v test_sum)\"", []),
+            ("source tree program", "$ bench/run --cpu 2", ["bench/run"]),
+            ("build path", "$ test_sum_check build/test_sum", ["build/test_sum"]),
+            ("after &&", "$ g++ -O0 test_sum.cpp -o t && cmake --build build", ["cmake"]),
+            ("output is no command", "```\nResult: 1.000067 | time : N miliseconds\n```", []),
+        ]
+        for name, text, expected in cases:
+            with self.subTest(name), tempfile.TemporaryDirectory() as tree:
+                with open(os.path.join(tree, "page.md"), "w", encoding="utf-8") as f:
+                    f.write(text + "\n")
+                self.assertEqual([p[2] for p in foreign_commands(tree)], expected)
+
+
 class Links(unittest.TestCase):
     """The documentation as installed: each page it links is installed too."""
 
@@ -138,6 +191,8 @@ class Links(unittest.TestCase):
             docs = os.path.join(prefix, "share", "doc", "test_sum")
             self.assertTrue(os.path.isfile(os.path.join(docs, "README.md")), run.stdout)
             problems = broken_links(docs)
+            commands = foreign_commands(docs)
+        self.assertEqual(commands, [], "installed pages show commands that are not there: " + report(commands))
         unpublished = [p for p in problems if p[4].startswith(RESULTS + os.sep)]
         self.assertEqual([p for p in problems if p not in unpublished], [], report(problems))
         if unpublished and not os.path.isdir(os.path.join(ROOT, RESULTS)):

@@ -77,7 +77,13 @@ struct ToolRun {
     bool judges_program = false;
     Needs needs = Needs::Nothing;
     const char *build = nullptr; // a build the case needs, "" where its compiler is missing
+    // Installed: the prefix's name, and a helper removed from it after the
+    // install, which the last line must name where it was looked for.
+    const char *prefix_name = "installed";
+    std::function<std::string(const Place &)> removed = nullptr;
 };
+
+
 
 void PrintTo(const ToolRun &r, std::ostream *os) { *os << r.name; }
 
@@ -95,6 +101,22 @@ Command tool(std::vector<std::string> args)
     return command(args);
 }
 
+std::string installed_witness(const Place &p)
+{
+    return p.prefix + "/" + INSTALL_LIBDIR + "/test_sum/" + WITNESS_NAME;
+}
+
+std::string installed_oracle(const Place &p)
+{
+    return p.prefix + "/" + INSTALL_LIBEXECDIR + "/test_sum/" + ORACLE_NAME;
+}
+
+Command installed_tool(const Place &p)
+{
+    std::string bin = p.prefix + "/" + INSTALL_BINDIR;
+    return command({bin + "/test_sum_check", "--objdump", OBJDUMP, bin + "/test_sum"});
+}
+
 const ToolRun tool_runs[] = {
     {"Program", [](const Place &) { return tool({PROGRAM}); }, 0, false, ": sound, witnessed: Result ", true},
     // No binary named: ./test_sum, in the directory it is run from.
@@ -105,12 +127,24 @@ const ToolRun tool_runs[] = {
          return c;
      },
      0, false, "^test_sum_check: \\./test_sum: sound, witnessed: Result ", true},
-    {"Installed",
+    {"Installed", installed_tool, 0, false, ": sound, witnessed: Result ", true, Needs::Installed},
+    // The loader splits LD_PRELOAD at colons and blanks: the witness, under
+    // such a prefix, must still be preloaded beside the user's own preload.
+    {"InstalledUnderAColonAndABlank",
      [](const Place &p) {
-         std::string bin = p.prefix + "/" + INSTALL_BINDIR;
-         return command({bin + "/test_sum_check", "--objdump", OBJDUMP, bin + "/test_sum"});
+         Command c = installed_tool(p);
+         c.env = {std::string("LD_PRELOAD=") + STAND_IN_LIB};
+         return c;
      },
-     0, false, ": sound, witnessed: Result ", true, Needs::Installed},
+     0, false, ": sound, witnessed: Result ", true, Needs::Installed, nullptr, "in stalled:here"},
+    // A helper gone from an install: the user is told where it was looked for.
+    {"InstalledWithoutTheWitness", installed_tool, 2, true,
+     "cannot judge: the witness library is missing \\(looked for .*\\): reinstall test_sum_check, or run with --no-run$",
+     true, Needs::Installed, nullptr, "installed", installed_witness},
+    {"InstalledWithoutTheOracle", installed_tool, 2, true,
+     "cannot judge: cannot compute the expected mean: test_sum_oracle is missing \\(looked for .*\\): reinstall "
+     "test_sum_check, or run with --no-run$",
+     true, Needs::Installed, nullptr, "installed", installed_oracle},
     {"StandardInput",
      [](const Place &p) {
          Command c = tool({"--disassembly", "-"});
@@ -131,7 +165,11 @@ const ToolRun tool_runs[] = {
      2, true, "cannot write the report"},
     // A main that never reads the clock has no timed region: not rejected, not this program.
     {"NoReading", [](const Place &) { return tool({NO_READING}); }, 2, true,
-     "cannot judge: main never calls clock\\(\\): not a build of test_sum$", false, Needs::Nothing, NO_READING},
+     "cannot judge: it imports no clock\\(\\), so main never reads the clock: not a build of test_sum$", false,
+     Needs::Nothing, NO_READING},
+    // Any other program, told as such rather than by where its main was lost.
+    {"OtherProgram", [](const Place &) { return tool({"/bin/ls"}); }, 2, true,
+     "^test_sum_check: /bin/ls: cannot judge: .*: not a build of test_sum$"},
 };
 
 class ToolAsACommand : public testing::TestWithParam<ToolRun> {
@@ -150,10 +188,13 @@ protected:
             ASSERT_EQ(scratch::write_file(place.text_of_optimized, text), "");
         }
         if (GetParam().needs == Needs::Installed) {
-            place.prefix = place.dir + "/installed";
+            place.prefix = place.dir + "/" + GetParam().prefix_name;
             Finished installed = run_command(
                 command({CMAKE, "--install", BUILD_DIR, "--prefix", place.prefix, "--config", BUILD_CONFIG}));
             ASSERT_TRUE(installed.error.empty() && installed.status == 0) << "cmake --install: " << installed;
+            if (GetParam().removed) {
+                ASSERT_EQ(unlink(GetParam().removed(place).c_str()), 0) << GetParam().removed(place);
+            }
         }
     }
     void TearDown() override { scratch::remove_tree(place.dir); }
@@ -179,6 +220,10 @@ TEST_P(ToolAsACommand, GetsItsStatusAndLastLine)
     EXPECT_TRUE(std::regex_search(line, std::regex(last))) << "the last line is \"" << line
                                                              << "\", which does not match \"" << last << "\"\n"
                                                              << f;
+    // A sanitizer build is refused before its run, and so before any helper is looked for.
+    if (r.removed && !(r.judges_program && program_instrumented())) {
+        EXPECT_NE(line.find("looked for " + r.removed(place) + ")"), std::string::npos) << f;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ToolAsACommand, testing::ValuesIn(tool_runs),

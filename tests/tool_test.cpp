@@ -223,6 +223,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BuildHere, testing::ValuesIn(builds),
 struct BadFile {
     const char *name;
     std::function<void(std::string &)> damage; // applied to the program's bytes
+    const char *says = ""; // what the reason must name, where the user can act on it
 };
 
 void PrintTo(const BadFile &b, std::ostream *os) { *os << b.name; }
@@ -284,9 +285,24 @@ const BadFile bad_files[] = {
     {"LastByteMissing", [](std::string &b) { b.pop_back(); }},
     {"CodePastTheEnd", move_code_past_the_end},
     {"FarMoreCodeThanThisProgram", grow_code},
-    {"ThirtyTwoBit", [](std::string &b) { b[4] = 1; }},
-    {"BigEndian", [](std::string &b) { b[5] = 2; }},
-    {"OtherMachine", [](std::string &b) { put16(b, 18, 183); }}, // AArch64
+    {"ThirtyTwoBit", [](std::string &b) { b[4] = 1; }, "a 32-bit ELF file for the x32 ABI, not an x86-64 program"},
+    {"ThirtyTwoBitArm",
+     [](std::string &b) {
+         b[4] = 1;
+         put16(b, 18, 40);
+     },
+     "a 32-bit ELF file for ARM, not an x86-64 program"},
+    {"BigEndian", [](std::string &b) { b[5] = 2; }, "a big-endian ELF file"},
+    // The machine is read in the file's own byte order.
+    {"BigEndianPowerPC",
+     [](std::string &b) {
+         b[5] = 2;
+         b[18] = 0;
+         b[19] = 21;
+     },
+     "a big-endian ELF file for 64-bit PowerPC, not an x86-64 program"},
+    {"OtherMachine", [](std::string &b) { put16(b, 18, 183); }, "an ELF file for AArch64, not an x86-64 program"},
+    {"UnknownMachine", [](std::string &b) { put16(b, 18, 4242); }, "for an unknown machine (e_machine 4242)"},
     {"ObjectFile", [](std::string &b) { put16(b, 16, 1); }},
     {"CoreDump", [](std::string &b) { put16(b, 16, 4); }},
     {"SharedLibraryWithoutEntry", [](std::string &b) {
@@ -307,7 +323,7 @@ TEST_P(NotAProgram, CannotBeJudged)
     // Refused from the header, before objdump could print what it can of it.
     unsigned long entry = 0;
     EXPECT_NE(elf_problem(path, &entry), "");
-    expect_outcome(run({path}), path, 2);
+    expect_outcome(run({path}), path, 2, GetParam().says);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NotAProgram, testing::ValuesIn(bad_files),
