@@ -1,5 +1,6 @@
 // The run witness: builds with a fault that only a run shows, builds whose
 // run fails or cannot be witnessed, and what the tool makes of a record.
+#include "child.h"
 #include "tool.h"
 #include "witness.h"
 #include "witness_builds.h"
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -101,6 +103,23 @@ const Case cases[] = {
     {"ProfiledWithPg", 1, {"OtherActivityInTimedRegion"}},
     {"OwnClock", 1, {"TimeNotFromClock"}},
     {"PosixTimer", 1, {"OtherActivityInTimedRegion"}},
+    // A handler by any name shows in what the kernel lists as caught, and a
+    // thread by any route in its count of the process's tasks.
+    {"HandlerBySigset", 1, {"OtherActivityInTimedRegion"}},
+    {"HandlerByBsdSignal", 1, {"OtherActivityInTimedRegion"}},
+    {"HandlerByDlsymSigaction", 1, {"OtherActivityInTimedRegion"}},
+    {"ThreadByClone", 1, {"OtherActivityInTimedRegion"}},
+    // Both readings taken together, before the pass: its time is 0 ms, far
+    // below what the chain takes in a clean process.
+    {"ClockSlotRewritten", 1, {"TimeNotFromClock"}},
+    // The environment of a witnessed run is a plain run's, so a build that
+    // looks for the witness there behaves as it does unwatched.
+    {"HalvedUnwitnessed", 1, {"TimeNotFromClock"}},
+    {"SeededUnwitnessed", 1, {"SamplesNotUnseeded", "MeanNotTheSum"}},
+    // A SIGILL in a constructor is not on the path the machine code's model
+    // ran, so it cannot stand for an instruction this processor lacks.
+    {"SigillWhenWitnessed", 2, {"cannot judge: the run ended with SIGILL at 0x", "never reaches it on the program's path"}},
+    {"LackingInstruction", 2, {"cannot judge: the run ended with SIGILL at 0x", "never reaches it on the program's path"}},
     {"Megabytes", 1, {"NotTheReportLine"}},
     // Its clock() is linked in, where the C library's cannot be told from the program's own.
     {"Static", 2, {"cannot judge: a static build: its clock() is linked in"}},
@@ -308,22 +327,26 @@ TEST_P(WitnessFloor, ChainStaysInRegisters)
     const WitnessBuild &b = GetParam();
     if (!*b.path)
         GTEST_SKIP() << (std::string(b.compiler) == "GXX" ? "g++-12" : "clang++-19") << " is not installed here";
-    std::string cmd = std::string("'") + OBJDUMP + "' -d --no-show-raw-insn -w '" + b.path + "'";
-    std::FILE *p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
+    // Through the runner, with an argument vector: a build directory's path
+    // may hold anything.
+    Command cmd;
+    cmd.argv = {OBJDUMP, "-d", "--no-show-raw-insn", "-w", b.path};
+    cmd.timeout_ms = 60000;
+    Finished done = run_command(cmd);
+    ASSERT_EQ(done.error, "");
+    ASSERT_EQ(done.status, 0) << done.err;
     struct Insn {
         unsigned long at;
         std::string text;
     };
     std::vector<Insn> insns;
-    char buf[1024];
-    while (fgets(buf, sizeof buf, p)) {
+    std::istringstream listing(done.out);
+    for (std::string l; std::getline(listing, l);) {
         unsigned long at;
         int used = 0;
-        if (sscanf(buf, " %lx:%n", &at, &used) == 1 && used > 0 && buf[used] == '\t')
-            insns.push_back({at, buf + used + 1});
+        if (sscanf(l.c_str(), " %lx:%n", &at, &used) == 1 && used > 0 && l[used] == '\t')
+            insns.push_back({at, l.substr(used + 1) + "\n"});
     }
-    ASSERT_EQ(pclose(p), 0) << cmd;
     int loops = 0;
     std::regex jump(R"(^j(?!mp)[a-z]+\s+([0-9a-f]+) )");
     for (size_t k = 0; k < insns.size(); ++k) {
@@ -402,6 +425,14 @@ std::string reading(long long value, long long ns, unsigned long long draws, con
            std::to_string(others) + " rand_r=" + std::to_string(rand_r) + "\n";
 }
 
+// A reading with what the witness now records of signals and descriptors:
+// `seen` as "caught=MASK perf=N timerfd=N".
+std::string watched(std::string reading, const std::string &seen = "caught=0 perf=0 timerfd=0")
+{
+    reading.insert(reading.size() - 1, " " + seen);
+    return reading;
+}
+
 const std::string report = "report " + bits_of(mean) + " 6\n";
 const std::string line = "Result: 1.000067 | time : 6 miliseconds \n";
 
@@ -410,6 +441,7 @@ struct RecordCase {
     std::string record, out;
     std::vector<RunProblem> problems; // in the order judged
     bool warns = false;               // the floor warning, never a problem
+    long long clean_floor = -1;       // the floor measured in a clean process; -1: none
 };
 
 void PrintTo(const RecordCase &c, std::ostream *os) { *os << c.name; }
@@ -468,6 +500,44 @@ const RecordCase records[] = {
      line + line, {RunProblem::NotTheReportLine, RunProblem::NotTheReportLine}},
     {"NoReport", record(reading(100000, 100000000, 10000000), reading(106500, 106500000, 10000000), ""), line,
      {RunProblem::NotTheReportLine}},
+    // What the kernel shows: a handler for SIGUSR2 (bit 11), however it was
+    // installed; a perf event; a timerfd timer. Each at both readings.
+    {"SignalCaught", record(watched(reading(100000, 100000000, 10000000), "caught=800 perf=0 timerfd=0"),
+                            watched(reading(106500, 106500000, 10000000), "caught=800 perf=0 timerfd=0"), report),
+     line, {RunProblem::OtherActivityInTimedRegion, RunProblem::OtherActivityInTimedRegion}},
+    {"PerfEventOpen", record(watched(reading(100000, 100000000, 10000000), "caught=0 perf=1 timerfd=0"),
+                             watched(reading(106500, 106500000, 10000000)), report),
+     line, {RunProblem::OtherActivityInTimedRegion}},
+    {"TimerfdOpen", record(watched(reading(100000, 100000000, 10000000), "caught=0 perf=0 timerfd=2"),
+                           watched(reading(106500, 106500000, 10000000)), report),
+     line, {RunProblem::OtherActivityInTimedRegion}},
+    // A SIGPROF handler is one caught signal, not two problems.
+    {"ProfilingHandlerCaught", record(watched(reading(100000, 100000000, 10000000, "threads=1 timers=0,0,0 handlers=1,0,0"),
+                                              "caught=4000 perf=0 timerfd=0"),
+                                      watched(reading(106500, 106500000, 10000000)), report),
+     line, {RunProblem::OtherActivityInTimedRegion}},
+    // SigCgt not readable: the handlers looked up one by one still count.
+    {"CaughtNotRead", record(watched(reading(100000, 100000000, 10000000, "threads=1 timers=0,0,0 handlers=1,0,0"),
+                                     "caught=- perf=0 timerfd=0"),
+                             watched(reading(106500, 106500000, 10000000)), report),
+     line, {RunProblem::OtherActivityInTimedRegion}},
+    {"CaughtNotAMask", record(watched(reading(100000, 100000000, 10000000), "caught=zz perf=0 timerfd=0"),
+                              watched(reading(106500, 106500000, 10000000)), report),
+     line, {}},
+    {"FaithfulWatched", record(watched(reading(100000, 100000000, 10000000)), watched(reading(106500, 106500000, 10000000)), report),
+     line, {}, false, 6200000},
+    // Readings 20 microseconds apart: no pass of 10,000,000 dependent
+    // additions took place between them, whatever the program printed.
+    {"FarBelowTheCleanFloor", record(reading(100000, 100000000, 10000000), reading(100000, 100020000, 10000000),
+                                     "report " + bits_of(mean) + " 0\n"),
+     "Result: 1.000067 | time : 0 miliseconds \n", {RunProblem::TimeNotFromClock}, false, 6200000},
+    // Half the clean floor is still a pass (a faster core than the clean
+    // process ran on); the witness's own floor alone decides nothing.
+    {"JustAboveHalfTheCleanFloor", record(reading(100000, 100000000, 10000000), reading(103200, 103200000, 10000000),
+                                          "report " + bits_of(mean) + " 3\n"),
+     "Result: 1.000067 | time : 3 miliseconds \n", {}, false, 6200000},
+    {"FarAboveTheCleanFloor", record(reading(100000, 100000000, 10000000), reading(106500, 118000000, 10000000), report),
+     line, {}, true, 6200000},
 };
 
 class Record : public testing::TestWithParam<RecordCase> {};
@@ -475,7 +545,8 @@ class Record : public testing::TestWithParam<RecordCase> {};
 TEST_P(Record, IsJudged)
 {
     const RecordCase &c = GetParam();
-    RunFindings f = judge_run(parse_record(c.record), c.out, c.out.size(), mean);
+    ::Record parsed = parse_record(c.record);
+    RunFindings f = judge_run(parsed, c.out, c.out.size(), mean, c.clean_floor);
     std::vector<RunProblem> got;
     std::string why;
     for (auto &p : f.problems) {
@@ -487,6 +558,12 @@ TEST_P(Record, IsJudged)
     for (auto &l : f.lines)
         warned = warned || l.find("warning: ") != std::string::npos;
     EXPECT_EQ(warned, c.warns);
+    // The figures go with the finding: the pass and the clean floor.
+    for (auto &p : f.problems) {
+        if (p.first == RunProblem::TimeNotFromClock && c.clean_floor > 0) {
+            EXPECT_NE(p.second.find("6.2 ms"), std::string::npos) << p.second;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Record, testing::ValuesIn(records),
@@ -511,6 +588,7 @@ const ForeignCase foreign_records[] = {
     {"UnknownLine", with_exit("load\nhello\n"), true},
     {"Forked", with_exit("load\nfork\n"), false},
     {"CutShort", faithful.substr(0, faithful.size() - 1), true},
+    {"CaughtNotAMask", with_exit("load\n" + watched(reading(100000, 100000000, 10000000), "caught=zz perf=0 timerfd=0")), true},
 };
 
 class Foreign : public testing::TestWithParam<ForeignCase> {};
@@ -525,32 +603,41 @@ INSTANTIATE_TEST_SUITE_P(Cases, Foreign, testing::ValuesIn(foreign_records),
                          [](const testing::TestParamInfo<ForeignCase> &i) { return std::string(i.param.name); });
 
 // Only a SIGILL the processor raised on an instruction other than the ones
-// every processor refuses lets the machine code alone judge.
+// every processor refuses, in the executable's code, on the path the model
+// ran and lacking here, lets the machine code alone judge.
 struct SigillCase {
     const char *name;
     std::string line;  // the witness's line, "" for none
     std::string after; // what else the record holds
     std::string why;   // "" for not witnessed, else part of the reason
     unsigned long long stdout_bytes = 0;
+    std::string model = ""; // what the machine code's model says of the instruction: "" lacking here
 };
 
 void PrintTo(const SigillCase &c, std::ostream *os) { *os << c.name; }
 
 const SigillCase sigills[] = {
-    {"AvxOnAnOlderCore", "sigill 2 c5fd58c1c3\n", "", ""},
-    {"EvexInstruction", "sigill 2 62f1fd4858c1\n", "", ""},
-    {"Ud2", "sigill 2 0f0b90\n", "", "deliberate trap"},
-    {"Ud1WithPrefixes", "sigill 2 66480fb9c0\n", "", "deliberate trap"},
-    {"Ud0", "sigill 2 0fffc0\n", "", "deliberate trap"},
-    {"Raised", "sigill -6 -\n", "", "sent itself"},
-    {"Killed", "sigill 0 -\n", "", "sent itself"},
-    {"Unread", "sigill 2 -\n", "", "could not read"},
+    {"AvxOnAnOlderCore", "sigill 2 c5fd58c1c3 at=1040\n", "", ""},
+    {"EvexInstruction", "sigill 2 62f1fd4858c1 at=11f0\n", "", ""},
+    {"Ud2", "sigill 2 0f0b90 at=1040\n", "", "deliberate trap"},
+    {"Ud1WithPrefixes", "sigill 2 66480fb9c0 at=1040\n", "", "deliberate trap"},
+    {"Ud0", "sigill 2 0fffc0 at=1040\n", "", "deliberate trap"},
+    {"Raised", "sigill -6 - at=-\n", "", "sent itself"},
+    {"Killed", "sigill 0 - at=-\n", "", "sent itself"},
+    {"Unread", "sigill 2 - at=1040\n", "", "could not read"},
     // Written by the program, not the witness.
-    {"NotHex", "sigill 2 0fzz\n", "", "not one the witness writes"},
-    {"BesideAForeignLine", "sigill 2 c5fd58c1\n", "hello\n", "something besides the witness"},
+    {"NotHex", "sigill 2 0fzz at=1040\n", "", "not one the witness writes"},
+    {"BesideAForeignLine", "sigill 2 c5fd58c1 at=1040\n", "hello\n", "something besides the witness"},
     {"NotSeen", "", "", "did not see"},
-    {"AfterTheReport", "sigill 2 c5fd58c1\n", report, "after it printed its report"},
-    {"AfterWritingALine", "sigill 2 c5fd58c1\n", "", "after it printed 41 byte(s)", 41},
+    {"AfterTheReport", "sigill 2 c5fd58c1 at=1040\n", report, "after it printed its report"},
+    {"AfterWritingALine", "sigill 2 c5fd58c1 at=1040\n", "", "after it printed 41 byte(s)", 41},
+    // In a library, or on code the model never ran, or on what this
+    // processor has: raised to be judged on the machine code alone.
+    {"OutsideTheExecutable", "sigill 2 c5fd58c1 at=-\n", "", "outside the executable's own code"},
+    {"NoAddress", "sigill 2 c5fd58c1\n", "", "outside the executable's own code"},
+    {"OffThePath", "sigill 2 c4e27849c0 at=1171\n", "", "at 0x1171 (c4 e2 78 49 c0 ...), not one this processor is "
+                                                          "shown to lack on the program's path: off the path",
+     0, "off the path"},
 };
 
 class Sigill : public testing::TestWithParam<SigillCase> {};
@@ -559,11 +646,19 @@ TEST_P(Sigill, IsJudged)
 {
     const SigillCase &c = GetParam();
     ::Record r = parse_record("load\n" + c.after + c.line);
+    RunOptions options;
+    unsigned long long asked = 0;
+    options.lacking = [&](unsigned long long addr, const std::string &) {
+        asked = addr;
+        return c.model;
+    };
     std::string unwitnessed;
-    std::string why = sigill_verdict(r, c.stdout_bytes, &unwitnessed);
+    std::string why = sigill_verdict(r, c.stdout_bytes, &unwitnessed, options);
     if (c.why.empty()) {
         EXPECT_EQ(why, "");
         EXPECT_NE(unwitnessed.find("lacks"), std::string::npos) << unwitnessed;
+        // The model is asked about the executable's own address.
+        EXPECT_EQ(asked, std::stoull(c.line.substr(c.line.find("at=") + 3), nullptr, 16));
     } else {
         EXPECT_NE(why.find(c.why), std::string::npos) << why;
         EXPECT_EQ(unwitnessed, "");
@@ -573,22 +668,40 @@ TEST_P(Sigill, IsJudged)
 INSTANTIATE_TEST_SUITE_P(Cases, Sigill, testing::ValuesIn(sigills),
                          [](const testing::TestParamInfo<SigillCase> &i) { return std::string(i.param.name); });
 
-// An instruction this processor really lacks: judged on the machine code
-// alone, and said so. Only where the processor has no AMX.
-TEST(LackingInstruction, IsJudgedOnTheMachineCodeAlone)
+// Without the machine code's model, no SIGILL stands for a missing feature.
+TEST(SigillWithoutTheModel, CannotBeJudged)
 {
-    const char *lacking = built("LackingInstruction");
-    if (!lacking)
-        GTEST_SKIP() << "neither g++-12 nor clang++-19 is installed here";
+    ::Record r = parse_record("load\nsigill 2 c5fd58c1c3 at=1040\n");
+    std::string unwitnessed;
+    EXPECT_NE(sigill_verdict(r, 0, &unwitnessed).find("not read to explain"), std::string::npos);
+    EXPECT_EQ(unwitnessed, "");
+}
+
+// The program built for AVX-512, on a processor without it: g++ 12 loads the
+// samples with an EVEX instruction in main, which the model ran, so the build
+// is judged on the machine code alone, and said so. clang++ 19 keeps to
+// AVX2's encodings there, and its run is witnessed.
+TEST(LackingInstruction, OnTheProgramsPathIsJudgedOnTheMachineCodeAlone)
+{
     unsigned a, b, c, d;
     __asm__("cpuid" : "=a"(a), "=b"(b), "=c"(c), "=d"(d) : "a"(7), "c"(0));
-    if (d & (1u << 24))
-        GTEST_SKIP() << "this processor has AMX: the instruction runs";
-    Outcome o = run_tool({lacking});
-    EXPECT_EQ(o.status, 0) << o;
-    EXPECT_NE(last_line(o.out).find("the run was not witnessed: it stopped on an instruction this processor lacks (SIGILL at c4 e2 78 49 c0"),
-              std::string::npos)
-        << o;
+    if (b & (1u << 16))
+        GTEST_SKIP() << "this processor has AVX-512: the build runs";
+    if (!built("ForAvx512"))
+        GTEST_SKIP() << "neither g++-12 nor clang++-19 is installed here";
+    for (const WitnessBuild &w : witness_builds) {
+        if (std::string(w.name) != "ForAvx512" || !*w.path)
+            continue;
+        Outcome o = run_tool({w.path});
+        EXPECT_EQ(o.status, 0) << o;
+        std::string last = last_line(o.out);
+        bool lacking = last.find("sound, from the machine code; the run was not witnessed: it stopped on an instruction "
+                                 "this processor lacks (SIGILL at 62 ") != std::string::npos;
+        EXPECT_TRUE(lacking || last.find(faithful_result) != std::string::npos) << o;
+        if (std::string(w.compiler) == "GXX") {
+            EXPECT_TRUE(lacking) << o;
+        }
+    }
 }
 
 // Both means go into the explanation, as hexadecimal floats and as decimals.
