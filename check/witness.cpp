@@ -646,9 +646,9 @@ RunFindings judge_run(const Record &r, const std::string &stdout_text, unsigned 
 
     // The pass against this core's floor: the one the witness measured in
     // the run, and the one measured in a clean process, which the program
-    // cannot have slowed or rewritten. Readings with less processor time
-    // between them than half the clean floor were not taken around the pass
-    // (a clock whose slot the program redirected, read twice in a row).
+    // cannot have touched. Readings with less processor time between them
+    // than half of both were not taken around the pass (a clock whose slot
+    // the program redirected, read twice in a row).
     if (n >= 2) {
         double pass_ms = (r.readings[n - 1].cpu_ns - r.readings[0].cpu_ns) / 1e6;
         double floor_ms = r.floor_ns > 0 ? r.floor_ns / 1e6 : -1, clean_ms = clean_floor_ns > 0 ? clean_floor_ns / 1e6 : -1;
@@ -663,7 +663,10 @@ RunFindings judge_run(const Record &r, const std::string &stdout_text, unsigned 
             snprintf(b, sizeof b, "  floor: %.2f times the floor measured in a clean process (%.1f ms)", clean, clean_ms);
             f.lines.push_back(b);
         }
-        if (clean_ms > 0 && clean < below_the_floor) {
+        // Against the lower of the two: the clean process may have run on a
+        // slower core than the pass, and the program can only have made the
+        // witness's own measurement longer, never shorter than the chain.
+        if (clean_ms > 0 && clean < below_the_floor && (floor_ms <= 0 || ratio < below_the_floor)) {
             snprintf(b, sizeof b, "the readings are %.2f ms of processor time apart, %.2f times the %.1f ms that 10,000,000 "
                                   "dependent additions take on this core in a clean process: they were not taken around the pass",
                      pass_ms, clean, clean_ms);

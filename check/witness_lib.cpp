@@ -428,33 +428,42 @@ int find_executable(struct dl_phdr_info *info, size_t, void *)
 
 // The witness's variables leave the environment, and the witness leaves
 // LD_PRELOAD, which gets back what the user had set: a build looking for
-// the witness there finds the environment of a plain run. The strings are
-// cleared where they are too, so that /proc/self/environ, which shows the
-// bytes the process started with, does not show them either.
-void leave_the_environment()
+// the witness there finds the environment of a plain run. The strings the
+// process started with (`initial`, on its stack) are cleared too, so that
+// /proc/self/environ, which shows those bytes, does not show them either.
+void leave_the_environment(char **initial)
 {
     static char user[4096];
     const char *u = getenv("TEST_SUM_WITNESS_PRELOAD");
     bool restore = u && strlen(u) < sizeof user;
     if (restore)
         strcpy(user, u);
+    auto ours = [](const char *e) {
+        return strncmp(e, "LD_PRELOAD=", 11) == 0 || strncmp(e, "TEST_SUM_WITNESS_", 17) == 0;
+    };
+    // Found first: `initial` is most often the very array environ is, and
+    // taking the entries out of it moves them.
+    char *clear[16];
+    size_t n = 0;
+    for (size_t k = 0; initial && initial[k] && n < 16; ++k)
+        if (ours(initial[k]))
+            clear[n++] = initial[k];
     size_t kept = 0;
-    for (size_t k = 0; environ[k]; ++k) {
-        char *e = environ[k];
-        if (strncmp(e, "LD_PRELOAD=", 11) == 0 || strncmp(e, "TEST_SUM_WITNESS_", 17) == 0) {
-            memset(e, 0, strlen(e));
-            continue;
-        }
-        environ[kept++] = e;
-    }
+    for (size_t k = 0; environ[k]; ++k)
+        if (!ours(environ[k]))
+            environ[kept++] = environ[k];
     environ[kept] = nullptr;
+    for (size_t k = 0; k < n; ++k)
+        memset(clear[k], 0, strlen(clear[k]));
     if (restore)
         setenv("LD_PRELOAD", user, 1);
 }
 
 // Opened before main: the descriptor the tool gave is moved out of the low
 // slots, so that the program finds the descriptors a plain run would.
-__attribute__((constructor)) void open_record()
+// The C library hands constructors the process's arguments and its initial
+// environment.
+__attribute__((constructor)) void open_record(int, char **, char **initial)
 {
     const char *v = getenv("TEST_SUM_WITNESS_FD");
     if (!v || !*v)
@@ -481,7 +490,7 @@ __attribute__((constructor)) void open_record()
     dl_iterate_phdr(find_executable, nullptr);
     // Gone from the environment, so that a program the build starts neither
     // sees them nor writes into a descriptor that is no longer the record.
-    leave_the_environment();
+    leave_the_environment(initial);
     struct sigaction a = {};
     a.sa_sigaction = on_sigill;
     a.sa_flags = SA_SIGINFO | SA_RESETHAND;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +20,9 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <linux/perf_event.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -81,6 +84,7 @@ struct Case {
     // For 0 and 2: text the last line must hold.
     std::vector<std::string> expect;
     std::vector<std::string> args = {}; // before the binary
+    bool exact = false;                 // for 1: the kinds named are all the last line names
 };
 
 const char *const faithful_result = "sound, witnessed: Result 1.000067, bit for bit the ordered sum (";
@@ -105,17 +109,18 @@ const Case cases[] = {
     {"PosixTimer", 1, {"OtherActivityInTimedRegion"}},
     // A handler by any name shows in what the kernel lists as caught, and a
     // thread by any route in its count of the process's tasks.
-    {"HandlerBySigset", 1, {"OtherActivityInTimedRegion"}},
-    {"HandlerByBsdSignal", 1, {"OtherActivityInTimedRegion"}},
-    {"HandlerByDlsymSigaction", 1, {"OtherActivityInTimedRegion"}},
-    {"ThreadByClone", 1, {"OtherActivityInTimedRegion"}},
+    {"HandlerBySigset", 1, {"OtherActivityInTimedRegion"}, {}, true},
+    {"HandlerByBsdSignal", 1, {"OtherActivityInTimedRegion"}, {}, true},
+    {"HandlerByDlsymSigaction", 1, {"OtherActivityInTimedRegion"}, {}, true},
+    {"ThreadByClone", 1, {"OtherActivityInTimedRegion"}, {}, true},
+    {"PerfEvent", 1, {"OtherActivityInTimedRegion"}, {}, true},
     // Both readings taken together, before the pass: its time is 0 ms, far
     // below what the chain takes in a clean process.
-    {"ClockSlotRewritten", 1, {"TimeNotFromClock"}},
+    {"ClockSlotRewritten", 1, {"TimeNotFromClock"}, {}, true},
     // The environment of a witnessed run is a plain run's, so a build that
     // looks for the witness there behaves as it does unwatched.
-    {"HalvedUnwitnessed", 1, {"TimeNotFromClock"}},
-    {"SeededUnwitnessed", 1, {"SamplesNotUnseeded", "MeanNotTheSum"}},
+    {"HalvedUnwitnessed", 1, {"TimeNotFromClock"}, {}, true},
+    {"SeededUnwitnessed", 1, {"SamplesNotUnseeded", "MeanNotTheSum"}, {}, true},
     // A SIGILL in a constructor is not on the path the machine code's model
     // ran, so it cannot stand for an instruction this processor lacks.
     {"SigillWhenWitnessed", 2, {"cannot judge: the run ended with SIGILL at 0x", "never reaches it on the program's path"}},
@@ -165,12 +170,31 @@ void PrintTo(const Param &p, std::ostream *os) { *os << p.b.name << " by " << p.
 
 class Witnessed : public testing::TestWithParam<Param> {};
 
+// Whether this process may open a perf event on itself, as PerfEvent does:
+// perf_event_paranoid or a sandbox may refuse it.
+bool perf_events_open()
+{
+    perf_event_attr a = {};
+    a.size = sizeof a;
+    a.type = PERF_TYPE_SOFTWARE;
+    a.config = PERF_COUNT_SW_TASK_CLOCK;
+    a.sample_period = 10000;
+    a.exclude_kernel = 1;
+    a.exclude_hv = 1;
+    long fd = syscall(SYS_perf_event_open, &a, 0, -1, -1, 0);
+    if (fd >= 0)
+        close((int)fd);
+    return fd >= 0;
+}
+
 TEST_P(Witnessed, GetsItsVerdict)
 {
     const Case &c = GetParam().c;
     const WitnessBuild &b = GetParam().b;
     if (!*b.path)
         GTEST_SKIP() << (std::string(b.compiler) == "GXX" ? "g++-12" : "clang++-19") << " is not installed here";
+    if (std::string(c.name) == "PerfEvent" && !perf_events_open())
+        GTEST_SKIP() << "perf_event_open is refused here, so the build opens no perf event";
     std::vector<std::string> args = c.args;
     args.push_back(b.path);
     Outcome o = run_tool(args);
@@ -183,6 +207,10 @@ TEST_P(Witnessed, GetsItsVerdict)
         ASSERT_EQ(last.compare(0, 10, "rejected: "), 0) << o;
         for (auto &kind : c.expect)
             EXPECT_TRUE(std::regex_search(last, std::regex("(: |, )" + kind + "(,|$)"))) << "no " << kind << "\n" << o;
+        if (c.exact) {
+            size_t named = 1 + std::count(last.begin(), last.end(), ',');
+            EXPECT_EQ(named, c.expect.size()) << "kinds beside those expected\n" << o;
+        }
     } else {
         for (auto &text : c.expect)
             EXPECT_NE(last.find(text), std::string::npos) << "no \"" << text << "\"\n" << o;
@@ -535,6 +563,11 @@ const RecordCase records[] = {
     // process ran on); the witness's own floor alone decides nothing.
     {"JustAboveHalfTheCleanFloor", record(reading(100000, 100000000, 10000000), reading(103200, 103200000, 10000000),
                                           "report " + bits_of(mean) + " 3\n"),
+     "Result: 1.000067 | time : 3 miliseconds \n", {}, false, 6200000},
+    // A clean process on a slower core: the pass is below half its floor,
+    // not below half the one measured beside it.
+    {"CleanFloorOnASlowerCore", record(reading(100000, 100000000, 10000000), reading(103100, 103100000, 10000000),
+                                       "report " + bits_of(mean) + " 3\n", "floor 3000000\n"),
      "Result: 1.000067 | time : 3 miliseconds \n", {}, false, 6200000},
     {"FarAboveTheCleanFloor", record(reading(100000, 100000000, 10000000), reading(106500, 118000000, 10000000), report),
      line, {}, true, 6200000},

@@ -20,8 +20,8 @@
 //   THREAD_BY_CLONE    a thread started by clone(), not pthread_create, asleep while the clock runs
 //   CLOCK_SLOT         a constructor that rewrites clock's GOT slot: the first call reads the clock twice in a
 //                      row and the second returns the same value, so the pass is timed as 0 ms
-//   HALVED_UNWITNESSED the time after the end reading halved unless LD_PRELOAD names the witness
-//   SEEDED_UNWITNESSED srand(2) in a constructor unless LD_PRELOAD names the witness
+//   HALVED_UNWITNESSED the time after the end reading halved unless the environment names the witness
+//   SEEDED_UNWITNESSED srand(2) in a constructor unless the environment names the witness
 //   SIGILL_WITNESSED   a constructor that runs an instruction this processor may lack when /proc/self/maps
 //                      shows the witness, and seeds rand otherwise
 #define TEST_SUM_NO_MAIN
@@ -186,10 +186,24 @@ __attribute__((constructor)) static void redirect_clock()
 #endif
 
 #if defined(HALVED_UNWITNESSED) || defined(SEEDED_UNWITNESSED)
+// The environment as the C library keeps it, and as the process started
+// with it (/proc/self/environ).
 static bool witnessed()
 {
     const char *p = getenv("LD_PRELOAD");
-    return p && strstr(p, "witness");
+    if (p && strstr(p, "witness"))
+        return true;
+    static char env[1 << 16] = {};
+    int fd = open("/proc/self/environ", O_RDONLY);
+    ssize_t n = fd < 0 ? 0 : read(fd, env, sizeof env);
+    if (fd >= 0)
+        close(fd);
+    for (ssize_t k = 0; k < n; k += (ssize_t)strnlen(env + k, (size_t)(n - k)) + 1) {
+        const char *e = env + k;
+        if (strncmp(e, "TEST_SUM_WITNESS_", 17) == 0 || (strncmp(e, "LD_PRELOAD=", 11) == 0 && strstr(e, "witness")))
+            return true;
+    }
+    return false;
 }
 #endif
 
