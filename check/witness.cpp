@@ -132,7 +132,7 @@ std::string first_line(const std::string &s)
     return l.size() > 200 ? l.substr(0, 200) + "..." : l;
 }
 
-// A signal's name as the shell spells it, without "SIG".
+// A signal's name as signal.h spells it.
 std::string signal_name(int sig)
 {
     const char *n = sigabbrev_np(sig);
@@ -178,8 +178,8 @@ Outcome run_witnessed(const std::string &binary, const std::string &library, con
     }
 
     // The environment as it is, with the witness added after any preload the
-    // user has set.
-    // The witness gives LD_PRELOAD back the user's value once it is loaded.
+    // user has set; once loaded, the witness gives LD_PRELOAD back the user's
+    // value, passed beside it.
     std::vector<std::string> env;
     std::string preload = preloaded;
     for (char **e = environ; *e; ++e) {
@@ -668,9 +668,14 @@ RunFindings judge_run(const Record &r, const std::string &stdout_text, unsigned 
         // witness's own measurement longer, never shorter than the chain.
         if (clean_ms > 0 && clean < below_the_floor && (floor_ms <= 0 || ratio < below_the_floor)) {
             snprintf(b, sizeof b, "the readings are %.2f ms of processor time apart, %.2f times the %.1f ms that 10,000,000 "
-                                  "dependent additions take on this core in a clean process: they were not taken around the pass",
+                                  "dependent additions take on this core in a clean process",
                      pass_ms, clean, clean_ms);
-            problem(RunProblem::TimeNotFromClock, b);
+            std::string why = b;
+            if (floor_ms > 0) {
+                snprintf(b, sizeof b, " and %.2f times the %.1f ms they took in the run", ratio, floor_ms);
+                why += b;
+            }
+            problem(RunProblem::TimeNotFromClock, why + ": they were not taken around the pass");
         }
         if (ratio > floor_warning || clean > floor_warning)
             f.lines.push_back("  warning: far above what a pass from memory costs: something else ran while the clock "

@@ -594,7 +594,8 @@ TEST_P(Record, IsJudged)
     // The figures go with the finding: the pass and the clean floor.
     for (auto &p : f.problems) {
         if (p.first == RunProblem::TimeNotFromClock && c.clean_floor > 0) {
-            EXPECT_NE(p.second.find("6.2 ms"), std::string::npos) << p.second;
+            for (const char *figure : {"0.02 ms", "6.2 ms", "6.0 ms"})
+                EXPECT_NE(p.second.find(figure), std::string::npos) << p.second;
         }
     }
 }
