@@ -275,6 +275,11 @@ TEST(Preload, AlreadySetIsKept)
     const char *program = built("Program");
     if (!program)
         GTEST_SKIP() << "neither g++-12 nor clang++-19 is installed here";
+    // The loader splits LD_PRELOAD at blanks and colons, so no preload of the
+    // user's can have such a path, in a plain run or a witnessed one.
+    if (std::string(STAND_IN_LIB).find_first_of(" \t:") != std::string::npos)
+        GTEST_SKIP() << "the build directory's path holds a blank or a colon, which LD_PRELOAD cannot name: "
+                     << STAND_IN_LIB;
     char dir[] = "/tmp/witness_test.XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     std::string calls = std::string(dir) + "/calls";
