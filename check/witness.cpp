@@ -414,7 +414,8 @@ Record parse_record(const std::string &text)
             size_t k = l.find(" caught=");
             char mask[24];
             if (k != std::string::npos &&
-                sscanf(l.c_str() + k, " caught=%23s perf=%d timerfd=%d", mask, &c.perf, &c.timerfd) == 3 &&
+                sscanf(l.c_str() + k, " caught=%23s perf=%d timerfd=%d children=%d", mask, &c.perf, &c.timerfd,
+                       &c.children) >= 3 &&
                 strcmp(mask, "-") != 0) {
                 char *end = nullptr;
                 errno = 0;
@@ -588,6 +589,11 @@ RunFindings judge_run(const Record &r, const std::string &stdout_text, unsigned 
             problem(RunProblem::OtherActivityInTimedRegion, std::to_string(c.perf) + " perf event(s) open " + at);
         if (c.timerfd > 0)
             problem(RunProblem::OtherActivityInTimedRegion, std::to_string(c.timerfd) + " timerfd timer(s) open " + at);
+        // A process of the program's, sharing its memory or not, runs beside
+        // the pass; clock() does not count its time.
+        if (c.children > 0)
+            problem(RunProblem::OtherActivityInTimedRegion,
+                    std::to_string(c.children) + " process(es) the program started, still there " + at);
     }
 
     // A thread that started and ended between the readings is in neither

@@ -47,6 +47,7 @@ struct Reading {
     bool caught_known = false;   // SigCgt was read
     unsigned long long caught = 0; // signals with a handler, bit k for signal k + 1, the witness's own left out
     int perf = 0, timerfd = 0;   // descriptors that are perf events, timerfd timers
+    int children = 0;            // processes the program started, still there; -1: not known
 };
 
 // The witness's record, read back.

@@ -6,7 +6,7 @@
 //   load
 //   floor NS                  the fastest of three chains of 10,000,000
 //                             dependent additions, in process CPU time
-//   clock VALUE NS rand=N srand=N threads=N timers=R,V,P handlers=PROF,ALRM,VTALRM thread=NS posix=N others=N rand_r=N caught=MASK perf=N timerfd=N
+//   clock VALUE NS rand=N srand=N threads=N timers=R,V,P handlers=PROF,ALRM,VTALRM thread=NS posix=N others=N rand_r=N caught=MASK perf=N timerfd=N children=N
 //                             at each reading: its value, the process CPU
 //                             time beside it, the draws so far, what else
 //                             could take processor time while the clock runs,
@@ -18,7 +18,8 @@
 //                             them (SigCgt, in hex, without the witness's
 //                             own handler; -1: not read) and the
 //                             descriptors that are perf events or timerfd
-//                             timers
+//                             timers, and the processes the program started
+//                             that are still there (-1: not listed here)
 //   srand SEED rand=N
 //   reseed NAME SEED rand=N   srandom, initstate or setstate (SEED 0), which
 //                             reseed the generator rand() draws from
@@ -191,11 +192,40 @@ template <class F> void entries(const char *dir, F each)
 }
 
 // Threads in /proc/self/task, with system calls alone: opendir would
-// allocate, and the program's allocator is none of the witness's business.
-int threads()
+// allocate, and the program's allocator is none of the witness's business;
+// and the processes they started that are still there (each task's
+// "children"), such as one clone() made sharing the program's memory but not
+// its thread group. -1 children where the kernel does not list them.
+int threads(int *children)
 {
     int n = 0;
-    entries("/proc/self/task", [&](int, const char *) { ++n; });
+    *children = 0;
+    entries("/proc/self/task", [&](int dir, const char *tid) {
+        ++n;
+        char path[300];
+        snprintf(path, sizeof path, "%s/children", tid);
+        int fd = (int)sys(SYS_openat, dir, (long)path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            *children = -1;
+            return;
+        }
+        char buf[256];
+        bool in_pid = false;
+        for (;;) {
+            long got = sys(SYS_read, fd, (long)buf, sizeof buf);
+            if (got == -EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            for (long k = 0; k < got; ++k) {
+                bool digit = buf[k] >= '0' && buf[k] <= '9';
+                if (digit && !in_pid && *children >= 0)
+                    ++*children;
+                in_pid = digit;
+            }
+        }
+        sys(SYS_close, fd);
+    });
     return n;
 }
 
@@ -316,7 +346,7 @@ void activity(char *timers, size_t tn, char *handlers, size_t hn)
 
 // Everything a reading records of what else may run: one line's worth.
 struct Activity {
-    int threads = 0, posix = 0, perf = 0, timerfd = 0;
+    int threads = 0, children = 0, posix = 0, perf = 0, timerfd = 0;
     char caught[24] = "-", timers[32] = "", handlers[32] = "";
 };
 
@@ -324,7 +354,7 @@ Activity look()
 {
     Activity a;
     int counted;
-    a.threads = threads();
+    a.threads = threads(&a.children);
     status(a.caught, sizeof a.caught, &counted);
     if (counted > a.threads)
         a.threads = counted;
@@ -610,9 +640,9 @@ extern "C" clock_t clock(void)
         a = look();
     first = false;
     emit("clock %lld %lld rand=%llu srand=%llu threads=%d timers=%s handlers=%s thread=%lld posix=%d others=%llu "
-         "rand_r=%llu caught=%s perf=%d timerfd=%d\n",
+         "rand_r=%llu caught=%s perf=%d timerfd=%d children=%d\n",
          (long long)c, ns, rand_calls, srand_calls, a.threads, a.timers, a.handlers, own, a.posix, other_draws,
-         rand_r_calls, a.caught, a.perf, a.timerfd);
+         rand_r_calls, a.caught, a.perf, a.timerfd, a.children);
     return c;
 }
 

@@ -44,6 +44,7 @@ set(witness_cases
   "HandlerByDlsymSigaction|${rewrite}|-DDLSYM_SIGACTION"
   "PerfEvent|${rewrite}|-DPERF_EVENT_OPENED"
   "ThreadByClone|${rewrite}|-DTHREAD_BY_CLONE"
+  "ProcessByClone|${rewrite}|-DPROCESS_BY_CLONE"
   "ClockSlotRewritten|${rewrite}|-DCLOCK_SLOT"
   "HalvedUnwitnessed|${rewrite}|-DHALVED_UNWITNESSED"
   "SeededUnwitnessed|${rewrite}|-DSEEDED_UNWITNESSED"

@@ -113,6 +113,9 @@ const Case cases[] = {
     {"HandlerByBsdSignal", 1, {"OtherActivityInTimedRegion"}, {}, true},
     {"HandlerByDlsymSigaction", 1, {"OtherActivityInTimedRegion"}, {}, true},
     {"ThreadByClone", 1, {"OtherActivityInTimedRegion"}, {}, true},
+    // Not a thread of the program's, but a process in its memory: clock()
+    // does not count its time, and it runs beside the pass all the same.
+    {"ProcessByClone", 1, {"OtherActivityInTimedRegion"}, {}, true},
     {"PerfEvent", 1, {"OtherActivityInTimedRegion"}, {}, true},
     // Both readings taken together, before the pass: its time is 0 ms, far
     // below what the chain takes in a clean process.
@@ -540,6 +543,9 @@ const RecordCase records[] = {
      line, {RunProblem::OtherActivityInTimedRegion, RunProblem::OtherActivityInTimedRegion}},
     {"PerfEventOpen", record(watched(reading(100000, 100000000, 10000000), "caught=0 perf=1 timerfd=0"),
                              watched(reading(106500, 106500000, 10000000)), report),
+     line, {RunProblem::OtherActivityInTimedRegion}},
+    {"ProcessStarted", record(watched(reading(100000, 100000000, 10000000), "caught=0 perf=0 timerfd=0 children=1"),
+                              watched(reading(106500, 106500000, 10000000), "caught=0 perf=0 timerfd=0 children=-1"), report),
      line, {RunProblem::OtherActivityInTimedRegion}},
     {"TimerfdOpen", record(watched(reading(100000, 100000000, 10000000), "caught=0 perf=0 timerfd=2"),
                            watched(reading(106500, 106500000, 10000000)), report),

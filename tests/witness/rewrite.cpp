@@ -18,6 +18,8 @@
 //   DLSYM_SIGACTION    a handler installed by a sigaction found through dlsym, and a timer made by the system call
 //   PERF_EVENT_OPENED  a sampling perf event opened through syscall, counting the pass
 //   THREAD_BY_CLONE    a thread started by clone(), not pthread_create, asleep while the clock runs
+//   PROCESS_BY_CLONE   a process started by clone() in the program's memory, not its thread group, asleep
+//                      while the clock runs
 //   CLOCK_SLOT         a constructor that rewrites clock's GOT slot: the first call reads the clock twice in a
 //                      row and the second returns the same value, so the pass is timed as 0 ms
 //   HALVED_UNWITNESSED the time after the end reading halved unless the environment names the witness
@@ -111,10 +113,13 @@ __attribute__((constructor)) static void open_perf_event()
 }
 #endif
 
-#ifdef THREAD_BY_CLONE
-// Nothing of the C library in the thread: it has no thread pointer of its own.
+#if defined(THREAD_BY_CLONE) || defined(PROCESS_BY_CLONE)
+// Nothing of the C library in the thread: it has no thread pointer of its
+// own. A process goes when the program does.
 static int sleeper(void *)
 {
+    long r;
+    __asm__ volatile("syscall" : "=a"(r) : "a"(SYS_prctl), "D"(PR_SET_PDEATHSIG), "S"(SIGKILL) : "rcx", "r11", "memory");
     for (;;) {
         timespec t = {1, 0};
         long r;
@@ -128,8 +133,12 @@ __attribute__((constructor)) static void start_clone()
     const size_t size = 1 << 16;
     void *stack = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
     if (stack != MAP_FAILED)
+#ifdef THREAD_BY_CLONE
         clone(sleeper, (char *)stack + size,
               CLONE_VM | CLONE_FS | CLONE_FILES | CLONE_SIGHAND | CLONE_THREAD | CLONE_SYSVSEM, nullptr);
+#else
+        clone(sleeper, (char *)stack + size, CLONE_VM | SIGCHLD, nullptr);
+#endif
 }
 #endif
 
