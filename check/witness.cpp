@@ -36,6 +36,9 @@ const size_t kept_bytes = 1u << 20;
 const double floor_warning = 1.5;
 // The record's own pipe holds a few hundred bytes; more is the program's.
 const size_t record_bytes = 1u << 20;
+// clock() and the witness's own reading of the same processor time, a few
+// microseconds apart at each reading.
+const long long clock_agreement_us = 250;
 // The process's and the thread's clocks are read one after the other, a few
 // microseconds apart; a thread's real work shows far above this.
 const long long other_threads_ns = 500000;
@@ -622,6 +625,19 @@ RunFindings judge_run(const Record &r, const std::string &stdout_text, unsigned 
         if (ticks < 0 || ticks / 1000 != r.ms)
             problem(RunProblem::TimeNotFromClock, "the report's " + std::to_string(r.ms) + " ms is not what clock() read (" +
                                                       std::to_string(ticks) + " ticks)");
+    }
+    // clock() is the process's processor time in microseconds, and the
+    // witness reads that time itself, by the system call, right after each
+    // reading: a clock whose values the program chose (a lookup of the C
+    // library's it answered itself) shows as readings that disagree with it.
+    if (n >= 2) {
+        long long ticks = r.readings[n - 1].value - r.readings[0].value;
+        long long cpu_us = (r.readings[n - 1].cpu_ns - r.readings[0].cpu_ns) / 1000;
+        long long off = ticks > cpu_us ? ticks - cpu_us : cpu_us - ticks;
+        if (off > clock_agreement_us + cpu_us / 50)
+            problem(RunProblem::TimeNotFromClock, "clock() read " + std::to_string(ticks) +
+                                                      " microseconds between the readings, where the process's processor "
+                                                      "time read beside them went on by " + std::to_string(cpu_us));
     }
 
     // The mean and the line.

@@ -471,6 +471,8 @@ std::string watched(std::string reading, const std::string &seen = "caught=0 per
 
 const std::string report = "report " + bits_of(mean) + " 6\n";
 const std::string line = "Result: 1.000067 | time : 6 miliseconds \n";
+const std::string report18 = "report " + bits_of(mean) + " 18\n";
+const std::string line18 = "Result: 1.000067 | time : 18 miliseconds \n";
 
 struct RecordCase {
     const char *name;
@@ -485,8 +487,8 @@ void PrintTo(const RecordCase &c, std::ostream *os) { *os << c.name; }
 const RecordCase records[] = {
     {"Faithful", record(reading(100000, 100000000, 10000000), reading(106500, 106500000, 10000000), report), line, {}},
     // Three times the floor: something else ran, or the machine was busy.
-    {"FarAboveTheFloor", record(reading(100000, 100000000, 10000000), reading(106500, 118000000, 10000000), report),
-     line, {}, true},
+    {"FarAboveTheFloor", record(reading(100000, 100000000, 10000000), reading(118000, 118000000, 10000000), report18),
+     line18, {}, true},
     {"OneDrawShort", record(reading(100000, 100000000, 9999999), reading(106500, 106500000, 9999999), report), line,
      {RunProblem::SamplesNotUnseeded}},
     {"SeededAfterTheFill", record(reading(100000, 100000000, 10000000), "srand 1 rand=10000000\n" + reading(106500, 106500000, 10000000), report),
@@ -496,8 +498,9 @@ const RecordCase records[] = {
      line, {RunProblem::OtherActivityInTimedRegion, RunProblem::OtherActivityInTimedRegion}},
     // A thread that came and went between the readings: 1.5 ms the reading
     // thread did not spend.
-    {"ThreadCameAndWent", record(reading(100000, 100000000, 10000000), reading(106500, 108000000, 10000000, quiet, 106500000), report),
-     line, {RunProblem::OtherActivityInTimedRegion}},
+    {"ThreadCameAndWent", record(reading(100000, 100000000, 10000000), reading(108000, 108000000, 10000000, quiet, 106500000),
+                                 "report " + bits_of(mean) + " 8\n"),
+     "Result: 1.000067 | time : 8 miliseconds \n", {RunProblem::OtherActivityInTimedRegion}},
     // Readings a few microseconds apart are no other thread.
     {"ClocksReadApart", record(reading(100000, 100000000, 10000000, quiet, 99990000), reading(106500, 106500000, 10000000, quiet, 106480000), report),
      line, {}},
@@ -506,8 +509,17 @@ const RecordCase records[] = {
                                      "clock 106500 106500000 rand=10000000 srand=0 threads=1 timers=0,0,0 handlers=0,0,0\n", report),
      line, {}},
     // 6 ms printed, 9.5 ms read.
-    {"TimeNotTheReadings", record(reading(100000, 100000000, 10000000), reading(109500, 106500000, 10000000), report),
+    {"TimeNotTheReadings", record(reading(100000, 100000000, 10000000), reading(109500, 109500000, 10000000), report,
+                                  "floor 9000000\n"),
      line, {RunProblem::TimeNotFromClock}},
+    // Readings whose values the program chose: 6 ms printed and read by
+    // clock(), 12 ms of processor time gone by beside them.
+    {"ClockNotTheProcessorTime", record(reading(100000, 100000000, 10000000), reading(106500, 112500000, 10000000), report,
+                                        "floor 9000000\n"),
+     line, {RunProblem::TimeNotFromClock}},
+    // A few microseconds between clock() and the witness's own reading.
+    {"ClockReadJustBeforeTheProcessorTime", record(reading(100000, 100000004, 10000000), reading(106500, 106500210, 10000000), report),
+     line, {}},
     // One reading of the C library's and, unseen, one of the program's own.
     {"OneLibraryReading", with_exit("load\nfloor 6000000\n" + reading(100000, 100000000, 10000000) + report),
      line, {RunProblem::TimeNotFromClock}},
@@ -580,8 +592,8 @@ const RecordCase records[] = {
     {"CleanFloorOnASlowerCore", record(reading(100000, 100000000, 10000000), reading(103100, 103100000, 10000000),
                                        "report " + bits_of(mean) + " 3\n", "floor 3000000\n"),
      "Result: 1.000067 | time : 3 miliseconds \n", {}, false, 6200000},
-    {"FarAboveTheCleanFloor", record(reading(100000, 100000000, 10000000), reading(106500, 118000000, 10000000), report),
-     line, {}, true, 6200000},
+    {"FarAboveTheCleanFloor", record(reading(100000, 100000000, 10000000), reading(118000, 118000000, 10000000), report18),
+     line18, {}, true, 6200000},
 };
 
 class Record : public testing::TestWithParam<RecordCase> {};
