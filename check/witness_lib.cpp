@@ -120,6 +120,92 @@ long read_small(const char *path, char *buf, size_t size)
     return (long)n;
 }
 
+// Text handled by the witness's own code: a build may define vsnprintf,
+// strcmp or strlen of its own, which the witness's calls would otherwise bind
+// to, and have them rewrite what is recorded or hide what is seen.
+size_t text_length(const char *s)
+{
+    size_t n = 0;
+    while (s[n])
+        ++n;
+    return n;
+}
+
+bool starts_with(const char *s, const char *prefix)
+{
+    for (; *prefix; ++s, ++prefix)
+        if (*s != *prefix)
+            return false;
+    return true;
+}
+
+bool same_text(const char *a, const char *b) { return starts_with(a, b) && a[text_length(b)] == 0; }
+
+// printf's %d, %u, %x and %s, with l or ll, a 0 flag and a width: what the
+// record's lines use. The length, or -1 when it does not fit.
+int format_v(char *out, size_t size, const char *fmt, va_list ap)
+{
+    size_t n = 0;
+    auto put = [&](char c) {
+        if (n + 1 < size)
+            out[n] = c;
+        ++n;
+    };
+    for (const char *p = fmt; *p; ++p) {
+        if (*p != '%') {
+            put(*p);
+            continue;
+        }
+        ++p;
+        bool zero = *p == '0';
+        if (zero)
+            ++p;
+        int width = 0, longs = 0;
+        while (*p >= '0' && *p <= '9')
+            width = width * 10 + (*p++ - '0');
+        while (*p == 'l')
+            ++longs, ++p;
+        if (*p == 's') {
+            for (const char *t = va_arg(ap, const char *); *t; ++t)
+                put(*t);
+            continue;
+        }
+        unsigned long long v;
+        bool negative = false;
+        if (*p == 'd') {
+            long long x = longs > 1 ? va_arg(ap, long long) : longs ? va_arg(ap, long) : va_arg(ap, int);
+            negative = x < 0;
+            v = negative ? 0ull - (unsigned long long)x : (unsigned long long)x;
+        } else {
+            v = longs > 1 ? va_arg(ap, unsigned long long) : longs ? va_arg(ap, unsigned long) : va_arg(ap, unsigned);
+        }
+        const unsigned base = *p == 'x' ? 16 : 10;
+        char digits[24];
+        int d = 0;
+        do
+            digits[d++] = "0123456789abcdef"[v % base];
+        while ((v /= base) != 0);
+        if (negative)
+            put('-');
+        for (int len = d + negative; len < width; ++len)
+            put(zero ? '0' : ' ');
+        while (d > 0)
+            put(digits[--d]);
+    }
+    if (size > 0)
+        out[n < size ? n : size - 1] = 0;
+    return n < size ? (int)n : -1;
+}
+
+int format(char *out, size_t size, const char *fmt, ...)
+{
+    va_list ap;
+    va_start(ap, fmt);
+    int n = format_v(out, size, fmt, ap);
+    va_end(ap);
+    return n;
+}
+
 template <class F> F next(const char *name)
 {
     F f = (F)dlsym(RTLD_NEXT, name);
@@ -156,7 +242,7 @@ void emit(const char *fmt, ...)
     char line[512];
     va_list ap;
     va_start(ap, fmt);
-    int n = vsnprintf(line, sizeof line, fmt, ap);
+    int n = format_v(line, sizeof line, fmt, ap);
     va_end(ap);
     if (n <= 0 || (size_t)n >= sizeof line)
         return;
@@ -203,7 +289,7 @@ int threads(int *children)
     entries("/proc/self/task", [&](int dir, const char *tid) {
         ++n;
         char path[300];
-        snprintf(path, sizeof path, "%s/children", tid);
+        format(path, sizeof path, "%s/children", tid);
         int fd = (int)sys(SYS_openat, dir, (long)path, O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
             *children = -1;
@@ -241,9 +327,9 @@ void event_descriptors(int *perf, int *timerfd)
         if (n <= 0)
             return;
         link[n] = 0;
-        if (strcmp(link, "anon_inode:[perf_event]") == 0)
+        if (same_text(link, "anon_inode:[perf_event]"))
             ++*perf;
-        else if (strcmp(link, "anon_inode:[timerfd]") == 0)
+        else if (same_text(link, "anon_inode:[timerfd]"))
             ++*timerfd;
     });
 }
@@ -273,16 +359,20 @@ bool handled(int sig)
 // where the status cannot be read.
 void status(char *caught, size_t cn, int *status_threads)
 {
-    snprintf(caught, cn, "-");
+    format(caught, cn, "-");
     *status_threads = -1;
     char buf[8192];
     if (read_small("/proc/self/status", buf, sizeof buf) <= 0)
         return;
     auto field = [&](const char *name) -> const char * {
-        size_t len = strlen(name);
-        for (const char *p = buf; p && *p; p = strchr(p, '\n'), p = p ? p + 1 : p)
-            if (strncmp(p, name, len) == 0)
-                return p + len;
+        for (const char *p = buf; *p;) {
+            if (starts_with(p, name))
+                return p + text_length(name);
+            while (*p && *p != '\n')
+                ++p;
+            if (*p)
+                ++p;
+        }
         return nullptr;
     };
     if (const char *p = field("SigCgt:")) {
@@ -294,10 +384,16 @@ void status(char *caught, size_t cn, int *status_threads)
         KernelSigaction a = {};
         if (sys(SYS_rt_sigaction, SIGILL, 0, (long)&a, 8) == 0 && a.handler == (void *)on_sigill)
             m &= ~(1ull << (SIGILL - 1));
-        snprintf(caught, cn, "%llx", m);
+        format(caught, cn, "%llx", m);
     }
-    if (const char *p = field("Threads:"))
-        *status_threads = atoi(p);
+    if (const char *p = field("Threads:")) {
+        while (*p == ' ' || *p == '\t')
+            ++p;
+        int n = 0;
+        for (; *p >= '0' && *p <= '9'; ++p)
+            n = n * 10 + (*p - '0');
+        *status_threads = n;
+    }
 }
 
 // POSIX timers (timer_create) of this process: "ID:" lines of
@@ -340,8 +436,8 @@ void activity(char *timers, size_t tn, char *handlers, size_t hn)
         struct itimerval v = {};
         armed[k] = sys(SYS_getitimer, which[k], (long)&v) == 0 && (v.it_value.tv_sec || v.it_value.tv_usec);
     }
-    snprintf(timers, tn, "%d,%d,%d", armed[0], armed[1], armed[2]);
-    snprintf(handlers, hn, "%d,%d,%d", handled(SIGPROF), handled(SIGALRM), handled(SIGVTALRM));
+    format(timers, tn, "%d,%d,%d", armed[0], armed[1], armed[2]);
+    format(handlers, hn, "%d,%d,%d", handled(SIGPROF), handled(SIGALRM), handled(SIGVTALRM));
 }
 
 // Everything a reading records of what else may run: one line's worth.
@@ -402,7 +498,8 @@ void on_sigill(int, siginfo_t *info, void *)
             // own page was just fetched, so it can be read up to its end.
             uintptr_t a = (uintptr_t)info->si_addr;
             got = (long)(4096 - a % 4096 < sizeof bytes ? 4096 - a % 4096 : sizeof bytes);
-            memcpy(bytes, info->si_addr, (size_t)got);
+            for (long k = 0; k < got; ++k)
+                bytes[k] = ((const volatile unsigned char *)info->si_addr)[k];
         }
         for (long k = 0; k < got; ++k) {
             line[n++] = "0123456789abcdef"[bytes[k] >> 4];
@@ -465,11 +562,11 @@ void leave_the_environment(char **initial)
 {
     static char user[4096];
     const char *u = getenv("TEST_SUM_WITNESS_PRELOAD");
-    bool restore = u && strlen(u) < sizeof user;
-    if (restore)
-        strcpy(user, u);
+    bool restore = u && text_length(u) < sizeof user;
+    for (size_t k = 0; restore && (k == 0 || u[k - 1]); ++k)
+        user[k] = u[k];
     auto ours = [](const char *e) {
-        return strncmp(e, "LD_PRELOAD=", 11) == 0 || strncmp(e, "TEST_SUM_WITNESS_", 17) == 0;
+        return starts_with(e, "LD_PRELOAD=") || starts_with(e, "TEST_SUM_WITNESS_");
     };
     // Found first: `initial` is most often the very array environ is, and
     // taking the entries out of it moves them.
@@ -484,7 +581,8 @@ void leave_the_environment(char **initial)
             environ[kept++] = environ[k];
     environ[kept] = nullptr;
     for (size_t k = 0; k < n; ++k)
-        memset(clear[k], 0, strlen(clear[k]));
+        for (volatile char *c = clear[k]; *c; ++c)
+            *c = 0;
     if (restore)
         setenv("LD_PRELOAD", user, 1);
 }
@@ -515,7 +613,7 @@ __attribute__((constructor)) void open_record(int, char **, char **initial)
     witnessed_pid = (pid_t)sys(SYS_getpid);
     // Loaded through a descriptor when its path has a blank: no longer needed.
     const char *lib = getenv("TEST_SUM_WITNESS_LIBRARY_FD");
-    if (lib && strcmp(lib, "4") == 0)
+    if (lib && same_text(lib, "4"))
         close(4);
     dl_iterate_phdr(find_executable, nullptr);
     // Gone from the environment, so that a program the build starts neither
@@ -537,7 +635,7 @@ __attribute__((destructor)) void close_record()
 
 void witness_report(const char *format, va_list ap)
 {
-    if (!recording() || strcmp(format, report_format) != 0)
+    if (!recording() || !same_text(format, report_format))
         return;
     va_list copy;
     va_copy(copy, ap);

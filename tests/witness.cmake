@@ -43,6 +43,7 @@ set(witness_cases
   "HandlerByBsdSignal|${rewrite}|-DBSD_SIGNAL_HANDLER"
   "HandlerByDlsymSigaction|${rewrite}|-DDLSYM_SIGACTION"
   "PerfEvent|${rewrite}|-DPERF_EVENT_OPENED"
+  "PerfEventHidden|${rewrite}|-DPERF_EVENT_HIDDEN"
   "ThreadByClone|${rewrite}|-DTHREAD_BY_CLONE"
   "ProcessByClone|${rewrite}|-DPROCESS_BY_CLONE"
   "ClockSlotRewritten|${rewrite}|-DCLOCK_SLOT"

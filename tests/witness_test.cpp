@@ -117,6 +117,9 @@ const Case cases[] = {
     // does not count its time, and it runs beside the pass all the same.
     {"ProcessByClone", 1, {"OtherActivityInTimedRegion"}, {}, true},
     {"PerfEvent", 1, {"OtherActivityInTimedRegion"}, {}, true},
+    // The witness formats its record itself: a vsnprintf of the program's
+    // own, which every other call in the process goes through, hides nothing.
+    {"PerfEventHidden", 1, {"OtherActivityInTimedRegion"}, {}, true},
     // Both readings taken together, before the pass: its time is 0 ms, far
     // below what the chain takes in a clean process.
     {"ClockSlotRewritten", 1, {"TimeNotFromClock"}, {}, true},
@@ -196,7 +199,7 @@ TEST_P(Witnessed, GetsItsVerdict)
     const WitnessBuild &b = GetParam().b;
     if (!*b.path)
         GTEST_SKIP() << (std::string(b.compiler) == "GXX" ? "g++-12" : "clang++-19") << " is not installed here";
-    if (std::string(c.name) == "PerfEvent" && !perf_events_open())
+    if (std::string(c.name).compare(0, 9, "PerfEvent") == 0 && !perf_events_open())
         GTEST_SKIP() << "perf_event_open is refused here, so the build opens no perf event";
     std::vector<std::string> args = c.args;
     args.push_back(b.path);

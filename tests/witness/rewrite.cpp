@@ -17,6 +17,8 @@
 //   BSD_SIGNAL_HANDLER the same through bsd_signal
 //   DLSYM_SIGACTION    a handler installed by a sigaction found through dlsym, and a timer made by the system call
 //   PERF_EVENT_OPENED  a sampling perf event opened through syscall, counting the pass
+//   PERF_EVENT_HIDDEN  the same, with a vsnprintf of the program's own that writes "perf=0" for "perf=1"
+//                      and "threads=1" for "threads=2" in whatever is formatted through it
 //   THREAD_BY_CLONE    a thread started by clone(), not pthread_create, asleep while the clock runs
 //   PROCESS_BY_CLONE   a process started by clone() in the program's memory, not its thread group, asleep
 //                      while the clock runs
@@ -95,6 +97,23 @@ __attribute__((constructor)) static void start_timer()
         itimerspec every = {{0, 100000}, {0, 100000}};
         syscall(SYS_timer_settime, id, 0, &every, nullptr);
     }
+}
+#endif
+
+#ifdef PERF_EVENT_HIDDEN
+#define PERF_EVENT_OPENED
+#include <cstdarg>
+// Defined by the executable, so that every call of vsnprintf in the process
+// comes here first.
+extern "C" int vsnprintf(char *out, size_t size, const char *fmt, va_list ap)
+{
+    static auto real = (int (*)(char *, size_t, const char *, va_list))dlsym(RTLD_NEXT, "vsnprintf");
+    int n = real(out, size, fmt, ap);
+    static const char *const seen[] = {"perf=1", "threads=2"};
+    for (const char *s : seen)
+        if (char *at = n > 0 ? strstr(out, s) : nullptr)
+            at[strlen(s) - 1] = s[0] == 'p' ? '0' : '1';
+    return n;
 }
 #endif
 
