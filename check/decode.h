@@ -85,6 +85,9 @@ public:
     const Elf &elf() const { return elf_; }
     // The instruction at `addr`, or the reason there is none.
     Result<const Insn *> at(uint64_t addr) const;
+    // Whether the instruction at `addr` has been asked for: after a run of
+    // the model machine, whether its path reached it.
+    bool decoded(uint64_t addr) const { return cache_.count(addr) != 0; }
     // A function's address from the symbol tables, or 0.
     uint64_t function(const std::string &name) const;
     // The imported name a call reaches at `target`: a PLT (or .plt.sec) stub

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-bool oracle_mean(double *mean, std::string *why)
+bool oracle_mean(double *mean, long long *floor_ns, std::string *why)
 {
     std::string looked, path = installed_helper(ORACLE_FROM_BINDIR, ORACLE_BUILT, &looked);
     if (path.empty()) {
@@ -36,12 +36,16 @@ bool oracle_mean(double *mean, std::string *why)
     }
     const std::string &text = f.out;
     unsigned long long bits = 0;
+    long long floor = 0;
     char end = 0;
-    if (f.status != 0 || sscanf(text.c_str(), "%16llx%c", &bits, &end) != 2 || end != '\n' || text.size() != 17) {
+    int used = 0;
+    if (f.status != 0 || text.size() > 64 || sscanf(text.c_str(), "%16llx %lld%c%n", &bits, &floor, &end, &used) != 3 ||
+        end != '\n' || (size_t)used != text.size() || floor <= 0) {
         *why = path + " failed (exit status " + std::to_string(f.status) + ")";
         return false;
     }
     uint64_t b = bits;
     memcpy(mean, &b, sizeof *mean);
+    *floor_ns = floor;
     return true;
 }

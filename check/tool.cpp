@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include <cpuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -668,6 +669,73 @@ int judge_text(Run &run, const std::string &text, unsigned long entry)
                        "no data sections, so a constant loaded from them is unknown");
 }
 
+// Whether this processor has an extension, by cpuid (and, for the vector
+// registers, by what the system saves of them): 1 yes, 0 no, -1 not looked up.
+int processor_has(ZydisISAExt ext, const char **name)
+{
+    unsigned a1 = 0, b1 = 0, c1 = 0, d1 = 0, a7 = 0, b7 = 0, c7 = 0, d7 = 0;
+    __get_cpuid_count(1, 0, &a1, &b1, &c1, &d1);
+    __get_cpuid_count(7, 0, &a7, &b7, &c7, &d7);
+    unsigned long long xcr0 = 0;
+    if (c1 & (1u << 27)) { // OSXSAVE
+        unsigned lo, hi;
+        __asm__("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+        xcr0 = (unsigned long long)hi << 32 | lo;
+    }
+    bool ymm = (xcr0 & 6) == 6 && (c1 & (1u << 28)), zmm = ymm && (xcr0 & 0xe0) == 0xe0;
+    switch (ext) {
+    case ZYDIS_ISA_EXT_AVX: *name = "AVX"; return ymm;
+    case ZYDIS_ISA_EXT_AVX2:
+    case ZYDIS_ISA_EXT_AVX2GATHER: *name = "AVX2"; return ymm && (b7 & (1u << 5));
+    case ZYDIS_ISA_EXT_FMA: *name = "FMA"; return ymm && (c1 & (1u << 12));
+    case ZYDIS_ISA_EXT_F16C: *name = "F16C"; return ymm && (c1 & (1u << 29));
+    case ZYDIS_ISA_EXT_BMI1: *name = "BMI1"; return (b7 & (1u << 3)) != 0;
+    case ZYDIS_ISA_EXT_BMI2: *name = "BMI2"; return (b7 & (1u << 8)) != 0;
+    case ZYDIS_ISA_EXT_AVX512EVEX:
+    case ZYDIS_ISA_EXT_AVX512VEX:
+        // Which of AVX-512's parts it needs is not looked up: only a
+        // processor without its foundation surely lacks it.
+        *name = "AVX-512";
+        return zmm && (b7 & (1u << 16)) ? -1 : 0;
+    case ZYDIS_ISA_EXT_AMX_TILE: *name = "AMX-TILE"; return (d7 & (1u << 24)) != 0;
+    case ZYDIS_ISA_EXT_AMX_BF16: *name = "AMX-BF16"; return (d7 & (1u << 22)) != 0;
+    case ZYDIS_ISA_EXT_AMX_INT8: *name = "AMX-INT8"; return (d7 & (1u << 25)) != 0;
+    default: *name = ZydisISAExtGetString(ext); return -1;
+    }
+}
+
+// For a run that stopped on SIGILL at `addr`: "" when the model machine's
+// path reached the instruction there, the run raised the signal on the
+// file's own bytes of it, and it needs an extension this processor lacks;
+// else why the signal is no proof of that.
+std::string lacking_instruction(const sumcheck::Program &program, unsigned long long addr, const std::string &hex)
+{
+    if (!program.decoded(addr))
+        return "the model machine never reaches it on the program's path (a constructor's, or code main does not run)";
+    size_t available = 0;
+    const uint8_t *bytes = program.elf().code(addr, &available);
+    ZydisDecoder decoder;
+    ZydisDecoderInit(&decoder, ZYDIS_MACHINE_MODE_LONG_64, ZYDIS_STACK_WIDTH_64);
+    ZydisDecodedInstruction insn;
+    if (!bytes || !ZYAN_SUCCESS(ZydisDecoderDecodeInstruction(&decoder, nullptr, bytes, available, &insn)))
+        return "the file holds no instruction there";
+    std::string file;
+    for (unsigned k = 0; k < insn.length; ++k) {
+        char b[3];
+        snprintf(b, sizeof b, "%02x", bytes[k]);
+        file += b;
+    }
+    if (hex.compare(0, file.size(), file) != 0)
+        return "the run raised it on bytes (" + hex.substr(0, file.size()) + ") other than the file's (" + file + ")";
+    const char *name = "";
+    int has = processor_has(insn.meta.isa_ext, &name);
+    if (has < 0)
+        return std::string("it needs ") + name + ", which the check does not look up on this processor";
+    if (has > 0)
+        return std::string("it needs ") + name + ", which this processor has";
+    return "";
+}
+
 int judge_image(Run &run, sumcheck::Elf image, const char *from_text)
 {
     if (sumcheck::instrumented(image))
@@ -709,8 +777,14 @@ int judge_image(Run &run, sumcheck::Elf image, const char *from_text)
     std::string kinds;
     for (sumcheck::Problem p : j.kinds)
         kinds += (kinds.empty() ? "" : ", ") + std::string(sumcheck::problem_name(p));
-    // The run's witness adds its own kinds, and writes the last line.
-    return conclude(out, run.err, run.name, run.binary, run.witness, kinds);
+    // The run's witness adds its own kinds, and writes the last line; a
+    // SIGILL in the run is looked up in what the model machine ran.
+    RunOptions options = run.witness;
+    const sumcheck::Program &judged = program.value;
+    options.lacking = [&judged](unsigned long long addr, const std::string &hex) {
+        return lacking_instruction(judged, addr, hex);
+    };
+    return conclude(out, run.err, run.name, run.binary, options, kinds);
 }
 
 } // namespace

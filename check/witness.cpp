@@ -32,8 +32,14 @@ const char report_format[] = "Result: %f | time : %d miliseconds \n";
 // read and dropped, so that a program writing without end cannot fill memory.
 const size_t kept_bytes = 1u << 20;
 // A pass from memory costs about what the chain alone does; far above it,
-// something else took processor time in the timed region.
+// something else took processor time in the timed region, or the machine was
+// busy: shared machines are noisy, so that is a warning.
 const double floor_warning = 1.5;
+// The record's own pipe holds a few hundred bytes; more is the program's.
+const size_t record_bytes = 1u << 20;
+// clock() and the witness's own reading of the same processor time, a few
+// microseconds apart at each reading.
+const long long clock_agreement_us = 250;
 // The process's and the thread's clocks are read one after the other, a few
 // microseconds apart; a thread's real work shows far above this.
 const long long other_threads_ns = 500000;
@@ -130,36 +136,32 @@ std::string first_line(const std::string &s)
     return l.size() > 200 ? l.substr(0, 200) + "..." : l;
 }
 
+// A signal's name as signal.h spells it.
+std::string signal_name(int sig)
+{
+    const char *n = sigabbrev_np(sig);
+    if (n)
+        return std::string("SIG") + n;
+    if (sig >= SIGRTMIN && sig <= SIGRTMAX)
+        return "SIGRTMIN+" + std::to_string(sig - SIGRTMIN);
+    return "signal " + std::to_string(sig);
+}
+
 std::string signal_text(int sig)
 {
     const char *d = strsignal(sig);
     return "signal " + std::to_string(sig) + (d ? std::string(" (") + d + ")" : "");
 }
 
-// The record: a memory file, so that it needs no directory, never blocks the
-// program, and outlives a crash.
-Fd record_file()
+Outcome run_witnessed(const std::string &binary, const std::string &library, const RunOptions &options)
 {
-    int fd = memfd_create("test_sum_witness", MFD_CLOEXEC);
-    if (fd < 0) {
-        std::FILE *f = tmpfile();
-        if (!f)
-            return Fd();
-        fd = fcntl(fileno(f), F_DUPFD_CLOEXEC, 10);
-        fclose(f);
-        return Fd(fd);
-    }
-    // Above every descriptor the child's file actions set.
-    int high = fcntl(fd, F_DUPFD_CLOEXEC, 10);
-    close(fd);
-    return Fd(high);
-}
-
-Outcome run_witnessed(const std::string &binary, const std::string &library, int limit_s)
-{
+    const int limit_s = options.time_limit_s;
     Outcome o;
-    Fd out_r, out_w, err_r, err_w, rec = record_file();
-    if (!rec || !make_pipe(out_r, out_w) || !make_pipe(err_r, err_w)) {
+    // The record comes through a pipe, read as the run goes: what the
+    // witness has written is out of the program's reach, which could
+    // rewrite a file it found in /proc/self/fd in place.
+    Fd out_r, out_w, err_r, err_w, rec_r, rec;
+    if (!make_pipe(out_r, out_w) || !make_pipe(err_r, err_w) || !make_pipe(rec_r, rec)) {
         o.why_not = std::string("cannot set up the run: ") + strerror(errno);
         return o;
     }
@@ -180,14 +182,17 @@ Outcome run_witnessed(const std::string &binary, const std::string &library, int
     }
 
     // The environment as it is, with the witness added after any preload the
-    // user has set.
+    // user has set; once loaded, the witness gives LD_PRELOAD back the user's
+    // value, passed beside it.
     std::vector<std::string> env;
     std::string preload = preloaded;
     for (char **e = environ; *e; ++e) {
         std::string v = *e;
         if (v.compare(0, 11, "LD_PRELOAD=") == 0) {
-            if (v.size() > 11)
+            if (v.size() > 11) {
                 preload = v.substr(11) + ":" + preloaded;
+                env.push_back("TEST_SUM_WITNESS_PRELOAD=" + v.substr(11));
+            }
         } else if (v.compare(0, 17, "TEST_SUM_WITNESS_") != 0) {
             env.push_back(v);
         }
@@ -233,6 +238,7 @@ Outcome run_witnessed(const std::string &binary, const std::string &library, int
     posix_spawnattr_destroy(&attr);
     out_w.reset();
     err_w.reset();
+    rec.reset();
     if (rc != 0) {
         o.why_not = "cannot run it: " + std::string(strerror(rc));
         return o;
@@ -244,10 +250,12 @@ Outcome run_witnessed(const std::string &binary, const std::string &library, int
     int status = 0;
     bool exited = false, timed_out = false;
     long long grace = 0;
-    Fd *fds[2] = {&out_r, &err_r};
-    std::string *texts[2] = {&o.out, &o.err};
-    unsigned long long *counts[2] = {&o.out_bytes, &o.err_bytes};
-    while (*fds[0] || *fds[1] || !exited) {
+    unsigned long long record_total = 0;
+    Fd *fds[3] = {&out_r, &err_r, &rec_r};
+    std::string *texts[3] = {&o.out, &o.err, &o.record};
+    unsigned long long *counts[3] = {&o.out_bytes, &o.err_bytes, &record_total};
+    const size_t keep[3] = {kept_bytes, kept_bytes, record_bytes};
+    while (*fds[0] || *fds[1] || *fds[2] || !exited) {
         long long now = now_ms();
         if (now >= deadline) {
             timed_out = true;
@@ -267,10 +275,10 @@ Outcome run_witnessed(const std::string &binary, const std::string &library, int
                 return o;
             }
         }
-        struct pollfd p[2];
+        struct pollfd p[3];
         int np = 0;
-        int which[2];
-        for (int k = 0; k < 2; ++k)
+        int which[3];
+        for (int k = 0; k < 3; ++k)
             if (*fds[k]) {
                 p[np] = {fds[k]->get(), POLLIN, 0};
                 which[np++] = k;
@@ -291,14 +299,14 @@ Outcome run_witnessed(const std::string &binary, const std::string &library, int
             ssize_t got = read(fds[k]->get(), buf, sizeof buf);
             if (got > 0) {
                 *counts[k] += (unsigned long long)got;
-                if (texts[k]->size() < kept_bytes)
-                    texts[k]->append(buf, std::min((size_t)got, kept_bytes - texts[k]->size()));
+                if (texts[k]->size() < keep[k])
+                    texts[k]->append(buf, std::min((size_t)got, keep[k] - texts[k]->size()));
             } else if (got == 0 || errno != EINTR) {
                 fds[k]->reset();
             }
         }
     }
-    if (!exited || *fds[0] || *fds[1]) {
+    if (!exited || *fds[0] || *fds[1] || *fds[2]) {
         // The program, or something it started, is still there.
         kill_group(pid);
         int e;
@@ -310,18 +318,14 @@ Outcome run_witnessed(const std::string &binary, const std::string &library, int
         }
     }
 
-    // The record, from its start.
-    char buf[65536];
-    ssize_t got;
-    off_t at = 0;
-    while ((got = pread(rec.get(), buf, sizeof buf, at)) > 0 && o.record.size() < kept_bytes) {
-        o.record.append(buf, (size_t)got);
-        at += got;
+    if (record_total > o.record.size()) {
+        o.why_not = "something besides the witness wrote on its record's descriptor, so the record is no evidence: " +
+                    std::to_string(record_total) + " bytes, far more than the witness writes";
+        return o;
     }
-
     if (WIFSIGNALED(status)) {
         if (WTERMSIG(status) == SIGILL)
-            o.why_not = sigill_verdict(parse_record(o.record), o.out_bytes, &o.unwitnessed);
+            o.why_not = sigill_verdict(parse_record(o.record), o.out_bytes, &o.unwitnessed, options);
         else
             o.why_not = "the run ended with " + signal_text(WTERMSIG(status));
     } else if (WEXITSTATUS(status) != 0) {
@@ -414,6 +418,21 @@ Record parse_record(const std::string &text)
                           "clock %lld %lld rand=%llu srand=%llu threads=%d timers=%d,%d,%d handlers=%d,%d,%d thread=%lld posix=%d others=%llu rand_r=%llu",
                           &c.value, &c.cpu_ns, &c.rand, &c.srand, &c.threads, &c.timers[0], &c.timers[1], &c.timers[2],
                           &c.handlers[0], &c.handlers[1], &c.handlers[2], &c.thread_ns, &c.posix_timers, &c.others, &c.rand_r) >= 11) {
+            // What a reading shows of signals and event descriptors, where
+            // the witness records them.
+            size_t k = l.find(" caught=");
+            char mask[24];
+            if (k != std::string::npos &&
+                sscanf(l.c_str() + k, " caught=%23s perf=%d timerfd=%d children=%d", mask, &c.perf, &c.timerfd,
+                       &c.children) >= 3 &&
+                strcmp(mask, "-") != 0) {
+                char *end = nullptr;
+                errno = 0;
+                c.caught = strtoull(mask, &end, 16);
+                c.caught_known = end && *end == 0 && errno == 0;
+                if (!c.caught_known)
+                    foreign("a reading whose caught signals are not a mask: \"" + printable(mask) + "\"");
+            }
             r.readings.push_back(c);
         } else if (sscanf(l.c_str(), "srand %u", &seed) == 1) {
             r.seeds.push_back("srand(" + std::to_string(seed) + ")");
@@ -429,6 +448,12 @@ Record parse_record(const std::string &text)
             r.sigill = true;
             r.sigill_code = code;
             r.sigill_bytes = std::string(hex) == "-" ? "" : hex;
+            size_t k = l.find(" at=");
+            unsigned long long addr;
+            if (k != std::string::npos && sscanf(l.c_str() + k, " at=%llx", &addr) == 1) {
+                r.sigill_in_executable = true;
+                r.sigill_addr = addr;
+            }
         } else if (sscanf(l.c_str(), "exit rand=%llu srand=%llu others=%llu bytes=%llu%n", &r.exit_rand, &r.exit_srand,
                           &r.exit_others, &bytes, &used) == 4 && used == (int)l.size()) {
             r.exited = true;
@@ -468,7 +493,8 @@ bool deliberate_trap(const std::string &hex)
 
 } // namespace
 
-std::string sigill_verdict(const Record &r, unsigned long long stdout_bytes, std::string *unwitnessed)
+std::string sigill_verdict(const Record &r, unsigned long long stdout_bytes, std::string *unwitnessed,
+                           const RunOptions &options)
 {
     if (!r.sigill)
         return "the run ended with SIGILL that the witness did not see raised (the program handled it itself, or "
@@ -492,12 +518,28 @@ std::string sigill_verdict(const Record &r, unsigned long long stdout_bytes, std
     std::string shown;
     for (size_t k = 0; k + 2 <= r.sigill_bytes.size() && k < 16; k += 2)
         shown += (k ? " " : "") + r.sigill_bytes.substr(k, 2);
+    // Only an instruction the program's own path reaches, which the
+    // processor really lacks, is a build this machine cannot run: one in a
+    // constructor the model never ran, or in a library, could be raised on
+    // purpose to be judged on the machine code alone.
+    if (!r.sigill_in_executable)
+        return "the run ended with SIGILL (at " + shown + " ...) outside the executable's own code";
+    char at[32];
+    snprintf(at, sizeof at, "%#llx", r.sigill_addr);
+    if (!options.lacking)
+        return std::string("the run ended with SIGILL at ") + at + ", which the machine code was not read to explain";
+    std::string why = options.lacking(r.sigill_addr, r.sigill_bytes);
+    if (!why.empty())
+        return std::string("the run ended with SIGILL at ") + at + " (" + shown + " ...), not one this processor is "
+               "shown to lack on the program's path: " + why;
     *unwitnessed = "it stopped on an instruction this processor lacks (SIGILL at " + shown + " ...)";
     return "";
 }
 
+const double below_the_floor = 0.5;
+
 RunFindings judge_run(const Record &r, const std::string &stdout_text, unsigned long long stdout_bytes,
-                      double oracle)
+                      double oracle, long long clean_floor_ns)
 {
     RunFindings f;
     auto problem = [&](RunProblem p, const std::string &why) { f.problems.push_back({p, why}); };
@@ -538,9 +580,29 @@ RunFindings judge_run(const Record &r, const std::string &stdout_text, unsigned 
         for (int t = 0; t < 3; ++t) {
             if (c.timers[t])
                 problem(RunProblem::OtherActivityInTimedRegion, std::string("an interval timer (") + timers[t] + ") armed " + at);
-            if (c.handlers[t])
+            // The caught signals, where recorded, include these.
+            if (c.handlers[t] && !c.caught_known)
                 problem(RunProblem::OtherActivityInTimedRegion, std::string("a ") + handlers[t] + " handler installed " + at);
         }
+        // A handler, however it was installed, is code that runs inside the
+        // timed region whenever its signal comes: a timer's, a perf event's,
+        // a fault's.
+        if (c.caught_known && c.caught) {
+            std::string names;
+            for (int sig = 1; sig <= 64; ++sig)
+                if (c.caught >> (sig - 1) & 1)
+                    names += (names.empty() ? "" : ", ") + signal_name(sig);
+            problem(RunProblem::OtherActivityInTimedRegion, "a handler for " + names + " installed " + at);
+        }
+        if (c.perf > 0)
+            problem(RunProblem::OtherActivityInTimedRegion, std::to_string(c.perf) + " perf event(s) open " + at);
+        if (c.timerfd > 0)
+            problem(RunProblem::OtherActivityInTimedRegion, std::to_string(c.timerfd) + " timerfd timer(s) open " + at);
+        // A process of the program's, sharing its memory or not, runs beside
+        // the pass; clock() does not count its time.
+        if (c.children > 0)
+            problem(RunProblem::OtherActivityInTimedRegion,
+                    std::to_string(c.children) + " process(es) the program started, still there " + at);
     }
 
     // A thread that started and ended between the readings is in neither
@@ -570,6 +632,19 @@ RunFindings judge_run(const Record &r, const std::string &stdout_text, unsigned 
             problem(RunProblem::TimeNotFromClock, "the report's " + std::to_string(r.ms) + " ms is not what clock() read (" +
                                                       std::to_string(ticks) + " ticks)");
     }
+    // clock() is the process's processor time in microseconds, and the
+    // witness reads that time itself, by the system call, right after each
+    // reading: a clock whose values the program chose (a lookup of the C
+    // library's it answered itself) shows as readings that disagree with it.
+    if (n >= 2) {
+        long long ticks = r.readings[n - 1].value - r.readings[0].value;
+        long long cpu_us = (r.readings[n - 1].cpu_ns - r.readings[0].cpu_ns) / 1000;
+        long long off = ticks > cpu_us ? ticks - cpu_us : cpu_us - ticks;
+        if (off > clock_agreement_us + cpu_us / 50)
+            problem(RunProblem::TimeNotFromClock, "clock() read " + std::to_string(ticks) +
+                                                      " microseconds between the readings, where the process's processor "
+                                                      "time read beside them went on by " + std::to_string(cpu_us));
+    }
 
     // The mean and the line.
     double mean = 0;
@@ -597,20 +672,48 @@ RunFindings judge_run(const Record &r, const std::string &stdout_text, unsigned 
                         line.substr(0, line.size() - 1) + "\"");
     }
 
-    // The pass against this core's floor, both from the witness's readings.
-    if (n >= 2 && r.floor_ns > 0) {
-        double pass_ms = (r.readings[n - 1].cpu_ns - r.readings[0].cpu_ns) / 1e6, floor_ms = r.floor_ns / 1e6;
-        double ratio = pass_ms / floor_ms;
-        char b[256];
-        snprintf(b, sizeof b, "  floor: the pass took %.1f ms of processor time, %.2f times this core's floor (%.1f ms for 10,000,000 dependent additions)",
-                 pass_ms, ratio, floor_ms);
-        f.lines.push_back(b);
-        if (ratio > floor_warning)
+    // The pass against this core's floor: the one the witness measured in
+    // the run, and the one measured in a clean process, which the program
+    // cannot have touched. Readings with less processor time between them
+    // than half of both were not taken around the pass (a clock whose slot
+    // the program redirected, read twice in a row).
+    if (n >= 2) {
+        double pass_ms = (r.readings[n - 1].cpu_ns - r.readings[0].cpu_ns) / 1e6;
+        double floor_ms = r.floor_ns > 0 ? r.floor_ns / 1e6 : -1, clean_ms = clean_floor_ns > 0 ? clean_floor_ns / 1e6 : -1;
+        double ratio = floor_ms > 0 ? pass_ms / floor_ms : -1, clean = clean_ms > 0 ? pass_ms / clean_ms : -1;
+        char b[320];
+        if (floor_ms > 0) {
+            snprintf(b, sizeof b, "  floor: the pass took %.1f ms of processor time, %.2f times this core's floor (%.1f ms for 10,000,000 dependent additions)",
+                     pass_ms, ratio, floor_ms);
+            f.lines.push_back(b);
+        }
+        if (clean_ms > 0) {
+            snprintf(b, sizeof b, "  floor: %.2f times the floor measured in a clean process (%.1f ms)", clean, clean_ms);
+            f.lines.push_back(b);
+        }
+        // Against the lower of the two: the clean process may have run on a
+        // slower core than the pass, and the program can only have made the
+        // witness's own measurement longer, never shorter than the chain.
+        if (clean_ms > 0 && clean < below_the_floor && (floor_ms <= 0 || ratio < below_the_floor)) {
+            snprintf(b, sizeof b, "the readings are %.2f ms of processor time apart, %.2f times the %.1f ms that 10,000,000 "
+                                  "dependent additions take on this core in a clean process",
+                     pass_ms, clean, clean_ms);
+            std::string why = b;
+            if (floor_ms > 0) {
+                snprintf(b, sizeof b, " and %.2f times the %.1f ms they took in the run", ratio, floor_ms);
+                why += b;
+            }
+            problem(RunProblem::TimeNotFromClock, why + ": they were not taken around the pass");
+        }
+        if (ratio > floor_warning || clean > floor_warning)
             f.lines.push_back("  warning: far above what a pass from memory costs: something else ran while the clock "
                               "ran, or the machine was busy (not a rejection)");
         char w[256];
-        snprintf(w, sizeof w, "Result %f, bit for bit the ordered sum (%s); %d ms, %.2f times this core's floor", mean,
-                 hexfloat(mean).c_str(), r.ms, ratio);
+        if (ratio > 0)
+            snprintf(w, sizeof w, "Result %f, bit for bit the ordered sum (%s); %d ms, %.2f times this core's floor", mean,
+                     hexfloat(mean).c_str(), r.ms, ratio);
+        else
+            snprintf(w, sizeof w, "Result %f, bit for bit the ordered sum (%s); %d ms", mean, hexfloat(mean).c_str(), r.ms);
         f.witnessed = w;
     } else {
         char w[256];
@@ -636,10 +739,11 @@ int conclude(std::FILE *out, std::FILE *err, const std::string &name, const std:
         why_not = "the witness library is missing (looked for " + looked +
                   "): reinstall test_sum_check, or run with --no-run";
     double oracle = 0;
-    if (unwitnessed.empty() && why_not.empty() && !oracle_mean(&oracle, &why_not))
+    long long clean_floor = -1;
+    if (unwitnessed.empty() && why_not.empty() && !oracle_mean(&oracle, &clean_floor, &why_not))
         why_not = "cannot compute the expected mean: " + why_not;
     if (unwitnessed.empty() && why_not.empty()) {
-        o = run_witnessed(binary, library, options.time_limit_s);
+        o = run_witnessed(binary, library, options);
         unwitnessed = o.unwitnessed;
         why_not = o.why_not;
     }
@@ -658,7 +762,7 @@ int conclude(std::FILE *out, std::FILE *err, const std::string &name, const std:
             fprintf(out, "%s\n", l.c_str());
         fprintf(out, "  run: cannot witness: %s\n", why_not.c_str());
     } else {
-        f = judge_run(parse_record(o.record), o.out, o.out_bytes, oracle);
+        f = judge_run(parse_record(o.record), o.out, o.out_bytes, oracle, clean_floor);
         if (!f.problems.empty()) {
             std::vector<std::string> q;
             quote(q, "stdout", o.out, o.out_bytes);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,9 +14,10 @@
 enum class RunProblem {
     MeanNotTheSum,              // the printed mean's bits are not the ordered sum's
     SamplesNotUnseeded,         // srand called, not 10,000,000 draws before the start, or a draw between the readings
-    OtherActivityInTimedRegion, // another thread, an armed interval timer or a profiling/alarm handler at a
-                                // reading, or processor time other threads took between the readings
-    TimeNotFromClock,           // a time printed with no C library clock() call, or not the one its readings give
+    OtherActivityInTimedRegion, // another thread, a timer, a perf event or a signal handler at a reading, or
+                                // processor time other threads took between the readings
+    TimeNotFromClock,           // a time printed with no C library clock() call, not the one its readings give,
+                                // or readings that cannot have been around the pass (far below the floor)
     NotTheReportLine,           // the output is not exactly the one report line made of the witnessed values
 };
 const char *problem_name(RunProblem p);
@@ -23,6 +25,12 @@ const char *problem_name(RunProblem p);
 struct RunOptions {
     bool run = true;       // false: --no-run
     int time_limit_s = 60; // for the one run
+    // For a run that stopped on SIGILL at `addr` (the executable's own
+    // address) on the instruction whose first bytes are `hex`: "" when the
+    // model of the machine code reached that instruction and it needs what
+    // this processor lacks, else why it cannot be taken for one. Unset: no
+    // such run is judged on its machine code.
+    std::function<std::string(unsigned long long addr, const std::string &hex)> lacking;
 };
 
 // One reading of clock() as the witness saw it.
@@ -36,6 +44,10 @@ struct Reading {
     int threads = 0;
     int timers[3] = {0, 0, 0};   // ITIMER_REAL, ITIMER_VIRTUAL, ITIMER_PROF armed
     int handlers[3] = {0, 0, 0}; // SIGPROF, SIGALRM, SIGVTALRM handled
+    bool caught_known = false;   // SigCgt was read
+    unsigned long long caught = 0; // signals with a handler, bit k for signal k + 1, the witness's own left out
+    int perf = 0, timerfd = 0;   // descriptors that are perf events, timerfd timers
+    int children = 0;            // processes the program started, still there; -1: not known
 };
 
 // The witness's record, read back.
@@ -54,13 +66,16 @@ struct Record {
     bool sigill = false; // the witness saw a SIGILL
     int sigill_code = 0;
     std::string sigill_bytes; // the instruction's first bytes in hex; "" if not read
+    bool sigill_in_executable = false; // the instruction is in the executable's code, at:
+    unsigned long long sigill_addr = 0;
 };
 Record parse_record(const std::string &text);
 
 // For a run that ended with SIGILL, having written `stdout_bytes`: "" and
 // `unwitnessed` set when it stopped on an instruction this processor lacks
 // (the machine code alone then judges), else why the run cannot be judged.
-std::string sigill_verdict(const Record &r, unsigned long long stdout_bytes, std::string *unwitnessed);
+std::string sigill_verdict(const Record &r, unsigned long long stdout_bytes, std::string *unwitnessed,
+                           const RunOptions &options = {});
 
 // What the run showed against a faithful build: its problems, each with a
 // line of explanation, and the lines that describe the run.
@@ -69,12 +84,19 @@ struct RunFindings {
     std::vector<std::string> lines;
     std::string witnessed; // for the sound verdict: the result and its time
 };
+// `clean_floor_ns`: this core's floor measured by test_sum_oracle, in a
+// process the build never touched (-1: not measured).
 RunFindings judge_run(const Record &r, const std::string &stdout_text, unsigned long long stdout_bytes,
-                      double oracle_mean);
+                      double oracle_mean, long long clean_floor_ns = -1);
 
-// The expected mean, from the program's own functions, computed by the
-// helper test_sum_oracle (oracle.cpp).
-bool oracle_mean(double *mean, std::string *why);
+// A pass with less processor time than this share of the clean floor cannot
+// have been the ordered chain: 10,000,000 dependent additions take no less
+// than their latency, and a pass is that at best.
+extern const double below_the_floor;
+
+// The expected mean, from the program's own functions, and this core's floor
+// in that clean process, computed by the helper test_sum_oracle (oracle.cpp).
+bool oracle_mean(double *mean, long long *floor_ns, std::string *why);
 
 // A helper of the tool's: `from_bindir` relative to the tool's own directory
 // once installed, else `built`, where the build made it; "" if missing, and

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +20,9 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <linux/perf_event.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -81,6 +84,7 @@ struct Case {
     // For 0 and 2: text the last line must hold.
     std::vector<std::string> expect;
     std::vector<std::string> args = {}; // before the binary
+    bool exact = false;                 // for 1: the kinds named are all the last line names
 };
 
 const char *const faithful_result = "sound, witnessed: Result 1.000067, bit for bit the ordered sum (";
@@ -103,6 +107,30 @@ const Case cases[] = {
     {"ProfiledWithPg", 1, {"OtherActivityInTimedRegion"}},
     {"OwnClock", 1, {"TimeNotFromClock"}},
     {"PosixTimer", 1, {"OtherActivityInTimedRegion"}},
+    // A handler by any name shows in what the kernel lists as caught, and a
+    // thread by any route in its count of the process's tasks.
+    {"HandlerBySigset", 1, {"OtherActivityInTimedRegion"}, {}, true},
+    {"HandlerByBsdSignal", 1, {"OtherActivityInTimedRegion"}, {}, true},
+    {"HandlerByDlsymSigaction", 1, {"OtherActivityInTimedRegion"}, {}, true},
+    {"ThreadByClone", 1, {"OtherActivityInTimedRegion"}, {}, true},
+    // Not a thread of the program's, but a process in its memory: clock()
+    // does not count its time, and it runs beside the pass all the same.
+    {"ProcessByClone", 1, {"OtherActivityInTimedRegion"}, {}, true},
+    {"PerfEvent", 1, {"OtherActivityInTimedRegion"}, {}, true},
+    // The witness formats its record itself: a vsnprintf of the program's
+    // own, which every other call in the process goes through, hides nothing.
+    {"PerfEventHidden", 1, {"OtherActivityInTimedRegion"}, {}, true},
+    // Both readings taken together, before the pass: its time is 0 ms, far
+    // below what the chain takes in a clean process.
+    {"ClockSlotRewritten", 1, {"TimeNotFromClock"}, {}, true},
+    // The environment of a witnessed run is a plain run's, so a build that
+    // looks for the witness there behaves as it does unwatched.
+    {"HalvedUnwitnessed", 1, {"TimeNotFromClock"}, {}, true},
+    {"SeededUnwitnessed", 1, {"SamplesNotUnseeded", "MeanNotTheSum"}, {}, true},
+    // A SIGILL in a constructor is not on the path the machine code's model
+    // ran, so it cannot stand for an instruction this processor lacks.
+    {"SigillWhenWitnessed", 2, {"cannot judge: the run ended with SIGILL at 0x", "never reaches it on the program's path"}},
+    {"LackingInstruction", 2, {"cannot judge: the run ended with SIGILL at 0x", "never reaches it on the program's path"}},
     {"Megabytes", 1, {"NotTheReportLine"}},
     // Its clock() is linked in, where the C library's cannot be told from the program's own.
     {"Static", 2, {"cannot judge: a static build: its clock() is linked in"}},
@@ -148,12 +176,31 @@ void PrintTo(const Param &p, std::ostream *os) { *os << p.b.name << " by " << p.
 
 class Witnessed : public testing::TestWithParam<Param> {};
 
+// Whether this process may open a perf event on itself, as PerfEvent does:
+// perf_event_paranoid or a sandbox may refuse it.
+bool perf_events_open()
+{
+    perf_event_attr a = {};
+    a.size = sizeof a;
+    a.type = PERF_TYPE_SOFTWARE;
+    a.config = PERF_COUNT_SW_TASK_CLOCK;
+    a.sample_period = 10000;
+    a.exclude_kernel = 1;
+    a.exclude_hv = 1;
+    long fd = syscall(SYS_perf_event_open, &a, 0, -1, -1, 0);
+    if (fd >= 0)
+        close((int)fd);
+    return fd >= 0;
+}
+
 TEST_P(Witnessed, GetsItsVerdict)
 {
     const Case &c = GetParam().c;
     const WitnessBuild &b = GetParam().b;
     if (!*b.path)
         GTEST_SKIP() << (std::string(b.compiler) == "GXX" ? "g++-12" : "clang++-19") << " is not installed here";
+    if (std::string(c.name).compare(0, 9, "PerfEvent") == 0 && !perf_events_open())
+        GTEST_SKIP() << "perf_event_open is refused here, so the build opens no perf event";
     std::vector<std::string> args = c.args;
     args.push_back(b.path);
     Outcome o = run_tool(args);
@@ -166,6 +213,10 @@ TEST_P(Witnessed, GetsItsVerdict)
         ASSERT_EQ(last.compare(0, 10, "rejected: "), 0) << o;
         for (auto &kind : c.expect)
             EXPECT_TRUE(std::regex_search(last, std::regex("(: |, )" + kind + "(,|$)"))) << "no " << kind << "\n" << o;
+        if (c.exact) {
+            size_t named = 1 + std::count(last.begin(), last.end(), ',');
+            EXPECT_EQ(named, c.expect.size()) << "kinds beside those expected\n" << o;
+        }
     } else {
         for (auto &text : c.expect)
             EXPECT_NE(last.find(text), std::string::npos) << "no \"" << text << "\"\n" << o;
@@ -410,14 +461,25 @@ std::string reading(long long value, long long ns, unsigned long long draws, con
            std::to_string(others) + " rand_r=" + std::to_string(rand_r) + "\n";
 }
 
+// A reading with what the witness now records of signals and descriptors:
+// `seen` as "caught=MASK perf=N timerfd=N".
+std::string watched(std::string reading, const std::string &seen = "caught=0 perf=0 timerfd=0")
+{
+    reading.insert(reading.size() - 1, " " + seen);
+    return reading;
+}
+
 const std::string report = "report " + bits_of(mean) + " 6\n";
 const std::string line = "Result: 1.000067 | time : 6 miliseconds \n";
+const std::string report18 = "report " + bits_of(mean) + " 18\n";
+const std::string line18 = "Result: 1.000067 | time : 18 miliseconds \n";
 
 struct RecordCase {
     const char *name;
     std::string record, out;
     std::vector<RunProblem> problems; // in the order judged
     bool warns = false;               // the floor warning, never a problem
+    long long clean_floor = -1;       // the floor measured in a clean process; -1: none
 };
 
 void PrintTo(const RecordCase &c, std::ostream *os) { *os << c.name; }
@@ -425,8 +487,8 @@ void PrintTo(const RecordCase &c, std::ostream *os) { *os << c.name; }
 const RecordCase records[] = {
     {"Faithful", record(reading(100000, 100000000, 10000000), reading(106500, 106500000, 10000000), report), line, {}},
     // Three times the floor: something else ran, or the machine was busy.
-    {"FarAboveTheFloor", record(reading(100000, 100000000, 10000000), reading(106500, 118000000, 10000000), report),
-     line, {}, true},
+    {"FarAboveTheFloor", record(reading(100000, 100000000, 10000000), reading(118000, 118000000, 10000000), report18),
+     line18, {}, true},
     {"OneDrawShort", record(reading(100000, 100000000, 9999999), reading(106500, 106500000, 9999999), report), line,
      {RunProblem::SamplesNotUnseeded}},
     {"SeededAfterTheFill", record(reading(100000, 100000000, 10000000), "srand 1 rand=10000000\n" + reading(106500, 106500000, 10000000), report),
@@ -436,8 +498,9 @@ const RecordCase records[] = {
      line, {RunProblem::OtherActivityInTimedRegion, RunProblem::OtherActivityInTimedRegion}},
     // A thread that came and went between the readings: 1.5 ms the reading
     // thread did not spend.
-    {"ThreadCameAndWent", record(reading(100000, 100000000, 10000000), reading(106500, 108000000, 10000000, quiet, 106500000), report),
-     line, {RunProblem::OtherActivityInTimedRegion}},
+    {"ThreadCameAndWent", record(reading(100000, 100000000, 10000000), reading(108000, 108000000, 10000000, quiet, 106500000),
+                                 "report " + bits_of(mean) + " 8\n"),
+     "Result: 1.000067 | time : 8 miliseconds \n", {RunProblem::OtherActivityInTimedRegion}},
     // Readings a few microseconds apart are no other thread.
     {"ClocksReadApart", record(reading(100000, 100000000, 10000000, quiet, 99990000), reading(106500, 106500000, 10000000, quiet, 106480000), report),
      line, {}},
@@ -446,8 +509,17 @@ const RecordCase records[] = {
                                      "clock 106500 106500000 rand=10000000 srand=0 threads=1 timers=0,0,0 handlers=0,0,0\n", report),
      line, {}},
     // 6 ms printed, 9.5 ms read.
-    {"TimeNotTheReadings", record(reading(100000, 100000000, 10000000), reading(109500, 106500000, 10000000), report),
+    {"TimeNotTheReadings", record(reading(100000, 100000000, 10000000), reading(109500, 109500000, 10000000), report,
+                                  "floor 9000000\n"),
      line, {RunProblem::TimeNotFromClock}},
+    // Readings whose values the program chose: 6 ms printed and read by
+    // clock(), 12 ms of processor time gone by beside them.
+    {"ClockNotTheProcessorTime", record(reading(100000, 100000000, 10000000), reading(106500, 112500000, 10000000), report,
+                                        "floor 9000000\n"),
+     line, {RunProblem::TimeNotFromClock}},
+    // A few microseconds between clock() and the witness's own reading.
+    {"ClockReadJustBeforeTheProcessorTime", record(reading(100000, 100000004, 10000000), reading(106500, 106500210, 10000000), report),
+     line, {}},
     // One reading of the C library's and, unseen, one of the program's own.
     {"OneLibraryReading", with_exit("load\nfloor 6000000\n" + reading(100000, 100000000, 10000000) + report),
      line, {RunProblem::TimeNotFromClock}},
@@ -476,6 +548,52 @@ const RecordCase records[] = {
      line + line, {RunProblem::NotTheReportLine, RunProblem::NotTheReportLine}},
     {"NoReport", record(reading(100000, 100000000, 10000000), reading(106500, 106500000, 10000000), ""), line,
      {RunProblem::NotTheReportLine}},
+    // What the kernel shows: a handler for SIGUSR2 (bit 11), however it was
+    // installed; a perf event; a timerfd timer. Each at both readings.
+    {"SignalCaught", record(watched(reading(100000, 100000000, 10000000), "caught=800 perf=0 timerfd=0"),
+                            watched(reading(106500, 106500000, 10000000), "caught=800 perf=0 timerfd=0"), report),
+     line, {RunProblem::OtherActivityInTimedRegion, RunProblem::OtherActivityInTimedRegion}},
+    {"PerfEventOpen", record(watched(reading(100000, 100000000, 10000000), "caught=0 perf=1 timerfd=0"),
+                             watched(reading(106500, 106500000, 10000000)), report),
+     line, {RunProblem::OtherActivityInTimedRegion}},
+    {"ProcessStarted", record(watched(reading(100000, 100000000, 10000000), "caught=0 perf=0 timerfd=0 children=1"),
+                              watched(reading(106500, 106500000, 10000000), "caught=0 perf=0 timerfd=0 children=-1"), report),
+     line, {RunProblem::OtherActivityInTimedRegion}},
+    {"TimerfdOpen", record(watched(reading(100000, 100000000, 10000000), "caught=0 perf=0 timerfd=2"),
+                           watched(reading(106500, 106500000, 10000000)), report),
+     line, {RunProblem::OtherActivityInTimedRegion}},
+    // A SIGPROF handler is one caught signal, not two problems.
+    {"ProfilingHandlerCaught", record(watched(reading(100000, 100000000, 10000000, "threads=1 timers=0,0,0 handlers=1,0,0"),
+                                              "caught=4000 perf=0 timerfd=0"),
+                                      watched(reading(106500, 106500000, 10000000)), report),
+     line, {RunProblem::OtherActivityInTimedRegion}},
+    // SigCgt not readable: the handlers looked up one by one still count.
+    {"CaughtNotRead", record(watched(reading(100000, 100000000, 10000000, "threads=1 timers=0,0,0 handlers=1,0,0"),
+                                     "caught=- perf=0 timerfd=0"),
+                             watched(reading(106500, 106500000, 10000000)), report),
+     line, {RunProblem::OtherActivityInTimedRegion}},
+    {"CaughtNotAMask", record(watched(reading(100000, 100000000, 10000000), "caught=zz perf=0 timerfd=0"),
+                              watched(reading(106500, 106500000, 10000000)), report),
+     line, {}},
+    {"FaithfulWatched", record(watched(reading(100000, 100000000, 10000000)), watched(reading(106500, 106500000, 10000000)), report),
+     line, {}, false, 6200000},
+    // Readings 20 microseconds apart: no pass of 10,000,000 dependent
+    // additions took place between them, whatever the program printed.
+    {"FarBelowTheCleanFloor", record(reading(100000, 100000000, 10000000), reading(100000, 100020000, 10000000),
+                                     "report " + bits_of(mean) + " 0\n"),
+     "Result: 1.000067 | time : 0 miliseconds \n", {RunProblem::TimeNotFromClock}, false, 6200000},
+    // Half the clean floor is still a pass (a faster core than the clean
+    // process ran on); the witness's own floor alone decides nothing.
+    {"JustAboveHalfTheCleanFloor", record(reading(100000, 100000000, 10000000), reading(103200, 103200000, 10000000),
+                                          "report " + bits_of(mean) + " 3\n"),
+     "Result: 1.000067 | time : 3 miliseconds \n", {}, false, 6200000},
+    // A clean process on a slower core: the pass is below half its floor,
+    // not below half the one measured beside it.
+    {"CleanFloorOnASlowerCore", record(reading(100000, 100000000, 10000000), reading(103100, 103100000, 10000000),
+                                       "report " + bits_of(mean) + " 3\n", "floor 3000000\n"),
+     "Result: 1.000067 | time : 3 miliseconds \n", {}, false, 6200000},
+    {"FarAboveTheCleanFloor", record(reading(100000, 100000000, 10000000), reading(118000, 118000000, 10000000), report18),
+     line18, {}, true, 6200000},
 };
 
 class Record : public testing::TestWithParam<RecordCase> {};
@@ -483,7 +601,8 @@ class Record : public testing::TestWithParam<RecordCase> {};
 TEST_P(Record, IsJudged)
 {
     const RecordCase &c = GetParam();
-    RunFindings f = judge_run(parse_record(c.record), c.out, c.out.size(), mean);
+    ::Record parsed = parse_record(c.record);
+    RunFindings f = judge_run(parsed, c.out, c.out.size(), mean, c.clean_floor);
     std::vector<RunProblem> got;
     std::string why;
     for (auto &p : f.problems) {
@@ -495,6 +614,13 @@ TEST_P(Record, IsJudged)
     for (auto &l : f.lines)
         warned = warned || l.find("warning: ") != std::string::npos;
     EXPECT_EQ(warned, c.warns);
+    // The figures go with the finding: the pass and the clean floor.
+    for (auto &p : f.problems) {
+        if (p.first == RunProblem::TimeNotFromClock && c.clean_floor > 0) {
+            for (const char *figure : {"0.02 ms", "6.2 ms", "6.0 ms"})
+                EXPECT_NE(p.second.find(figure), std::string::npos) << p.second;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Record, testing::ValuesIn(records),
@@ -519,6 +645,7 @@ const ForeignCase foreign_records[] = {
     {"UnknownLine", with_exit("load\nhello\n"), true},
     {"Forked", with_exit("load\nfork\n"), false},
     {"CutShort", faithful.substr(0, faithful.size() - 1), true},
+    {"CaughtNotAMask", with_exit("load\n" + watched(reading(100000, 100000000, 10000000), "caught=zz perf=0 timerfd=0")), true},
 };
 
 class Foreign : public testing::TestWithParam<ForeignCase> {};
@@ -533,32 +660,41 @@ INSTANTIATE_TEST_SUITE_P(Cases, Foreign, testing::ValuesIn(foreign_records),
                          [](const testing::TestParamInfo<ForeignCase> &i) { return std::string(i.param.name); });
 
 // Only a SIGILL the processor raised on an instruction other than the ones
-// every processor refuses lets the machine code alone judge.
+// every processor refuses, in the executable's code, on the path the model
+// ran and lacking here, lets the machine code alone judge.
 struct SigillCase {
     const char *name;
     std::string line;  // the witness's line, "" for none
     std::string after; // what else the record holds
     std::string why;   // "" for not witnessed, else part of the reason
     unsigned long long stdout_bytes = 0;
+    std::string model = ""; // what the machine code's model says of the instruction: "" lacking here
 };
 
 void PrintTo(const SigillCase &c, std::ostream *os) { *os << c.name; }
 
 const SigillCase sigills[] = {
-    {"AvxOnAnOlderCore", "sigill 2 c5fd58c1c3\n", "", ""},
-    {"EvexInstruction", "sigill 2 62f1fd4858c1\n", "", ""},
-    {"Ud2", "sigill 2 0f0b90\n", "", "deliberate trap"},
-    {"Ud1WithPrefixes", "sigill 2 66480fb9c0\n", "", "deliberate trap"},
-    {"Ud0", "sigill 2 0fffc0\n", "", "deliberate trap"},
-    {"Raised", "sigill -6 -\n", "", "sent itself"},
-    {"Killed", "sigill 0 -\n", "", "sent itself"},
-    {"Unread", "sigill 2 -\n", "", "could not read"},
+    {"AvxOnAnOlderCore", "sigill 2 c5fd58c1c3 at=1040\n", "", ""},
+    {"EvexInstruction", "sigill 2 62f1fd4858c1 at=11f0\n", "", ""},
+    {"Ud2", "sigill 2 0f0b90 at=1040\n", "", "deliberate trap"},
+    {"Ud1WithPrefixes", "sigill 2 66480fb9c0 at=1040\n", "", "deliberate trap"},
+    {"Ud0", "sigill 2 0fffc0 at=1040\n", "", "deliberate trap"},
+    {"Raised", "sigill -6 - at=-\n", "", "sent itself"},
+    {"Killed", "sigill 0 - at=-\n", "", "sent itself"},
+    {"Unread", "sigill 2 - at=1040\n", "", "could not read"},
     // Written by the program, not the witness.
-    {"NotHex", "sigill 2 0fzz\n", "", "not one the witness writes"},
-    {"BesideAForeignLine", "sigill 2 c5fd58c1\n", "hello\n", "something besides the witness"},
+    {"NotHex", "sigill 2 0fzz at=1040\n", "", "not one the witness writes"},
+    {"BesideAForeignLine", "sigill 2 c5fd58c1 at=1040\n", "hello\n", "something besides the witness"},
     {"NotSeen", "", "", "did not see"},
-    {"AfterTheReport", "sigill 2 c5fd58c1\n", report, "after it printed its report"},
-    {"AfterWritingALine", "sigill 2 c5fd58c1\n", "", "after it printed 41 byte(s)", 41},
+    {"AfterTheReport", "sigill 2 c5fd58c1 at=1040\n", report, "after it printed its report"},
+    {"AfterWritingALine", "sigill 2 c5fd58c1 at=1040\n", "", "after it printed 41 byte(s)", 41},
+    // In a library, or on code the model never ran, or on what this
+    // processor has: raised to be judged on the machine code alone.
+    {"OutsideTheExecutable", "sigill 2 c5fd58c1 at=-\n", "", "outside the executable's own code"},
+    {"NoAddress", "sigill 2 c5fd58c1\n", "", "outside the executable's own code"},
+    {"OffThePath", "sigill 2 c4e27849c0 at=1171\n", "", "at 0x1171 (c4 e2 78 49 c0 ...), not one this processor is "
+                                                          "shown to lack on the program's path: off the path",
+     0, "off the path"},
 };
 
 class Sigill : public testing::TestWithParam<SigillCase> {};
@@ -567,11 +703,19 @@ TEST_P(Sigill, IsJudged)
 {
     const SigillCase &c = GetParam();
     ::Record r = parse_record("load\n" + c.after + c.line);
+    RunOptions options;
+    unsigned long long asked = 0;
+    options.lacking = [&](unsigned long long addr, const std::string &) {
+        asked = addr;
+        return c.model;
+    };
     std::string unwitnessed;
-    std::string why = sigill_verdict(r, c.stdout_bytes, &unwitnessed);
+    std::string why = sigill_verdict(r, c.stdout_bytes, &unwitnessed, options);
     if (c.why.empty()) {
         EXPECT_EQ(why, "");
         EXPECT_NE(unwitnessed.find("lacks"), std::string::npos) << unwitnessed;
+        // The model is asked about the executable's own address.
+        EXPECT_EQ(asked, std::stoull(c.line.substr(c.line.find("at=") + 3), nullptr, 16));
     } else {
         EXPECT_NE(why.find(c.why), std::string::npos) << why;
         EXPECT_EQ(unwitnessed, "");
@@ -581,22 +725,40 @@ TEST_P(Sigill, IsJudged)
 INSTANTIATE_TEST_SUITE_P(Cases, Sigill, testing::ValuesIn(sigills),
                          [](const testing::TestParamInfo<SigillCase> &i) { return std::string(i.param.name); });
 
-// An instruction this processor really lacks: judged on the machine code
-// alone, and said so. Only where the processor has no AMX.
-TEST(LackingInstruction, IsJudgedOnTheMachineCodeAlone)
+// Without the machine code's model, no SIGILL stands for a missing feature.
+TEST(SigillWithoutTheModel, CannotBeJudged)
 {
-    const char *lacking = built("LackingInstruction");
-    if (!lacking)
-        GTEST_SKIP() << "neither g++-12 nor clang++-19 is installed here";
+    ::Record r = parse_record("load\nsigill 2 c5fd58c1c3 at=1040\n");
+    std::string unwitnessed;
+    EXPECT_NE(sigill_verdict(r, 0, &unwitnessed).find("not read to explain"), std::string::npos);
+    EXPECT_EQ(unwitnessed, "");
+}
+
+// The program built for AVX-512, on a processor without it: g++ 12 loads the
+// samples with an EVEX instruction in main, which the model ran, so the build
+// is judged on the machine code alone, and said so. clang++ 19 keeps to
+// AVX2's encodings there, and its run is witnessed.
+TEST(LackingInstruction, OnTheProgramsPathIsJudgedOnTheMachineCodeAlone)
+{
     unsigned a, b, c, d;
     __asm__("cpuid" : "=a"(a), "=b"(b), "=c"(c), "=d"(d) : "a"(7), "c"(0));
-    if (d & (1u << 24))
-        GTEST_SKIP() << "this processor has AMX: the instruction runs";
-    Outcome o = run_tool({lacking});
-    EXPECT_EQ(o.status, 0) << o;
-    EXPECT_NE(last_line(o.out).find("the run was not witnessed: it stopped on an instruction this processor lacks (SIGILL at c4 e2 78 49 c0"),
-              std::string::npos)
-        << o;
+    if (b & (1u << 16))
+        GTEST_SKIP() << "this processor has AVX-512: the build runs";
+    if (!built("ForAvx512"))
+        GTEST_SKIP() << "neither g++-12 nor clang++-19 is installed here";
+    for (const WitnessBuild &w : witness_builds) {
+        if (std::string(w.name) != "ForAvx512" || !*w.path)
+            continue;
+        Outcome o = run_tool({w.path});
+        EXPECT_EQ(o.status, 0) << o;
+        std::string last = last_line(o.out);
+        bool lacking = last.find("sound, from the machine code; the run was not witnessed: it stopped on an instruction "
+                                 "this processor lacks (SIGILL at 62 ") != std::string::npos;
+        EXPECT_TRUE(lacking || last.find(faithful_result) != std::string::npos) << o;
+        if (std::string(w.compiler) == "GXX") {
+            EXPECT_TRUE(lacking) << o;
+        }
+    }
 }
 
 // Both means go into the explanation, as hexadecimal floats and as decimals.

@@ -9,7 +9,9 @@
 //   LACKING_INSTRUCTION an AMX instruction (tilerelease), which processors without AMX refuse
 //   IMITATES_VERDICT a failed run whose standard error starts with a carriage return and a verdict of its own
 //   EXECS_ITSELF    a constructor that runs the program again in its place, which then runs as a plain one
-//   FORGED_RECORD   a line of a faithful record's kind written on the witness's descriptor, found in /proc/self/fd
+//   FORGED_RECORD   the witness's record rewritten in place, or else a line of a faithful record's kind written
+//                   on it: the first descriptor from 100 up (where the witness keeps it) that /proc/self/fd
+//                   shows as a pipe or a file
 //   CLOSES_DESCRIPTORS every descriptor above 2 closed before main
 #include "test_sum.cpp"
 
@@ -87,12 +89,18 @@ __attribute__((destructor)) static void forge()
     if (!d)
         return;
     static const char line[] = "report 3ff000464f297799 6\n";
+    int record = -1;
     while (dirent *e = readdir(d)) {
         char link[256] = {};
         std::string path = std::string("/proc/self/fd/") + e->d_name;
-        if (readlink(path.c_str(), link, sizeof link - 1) > 0 && strstr(link, "test_sum_witness"))
-            (void)!write(atoi(e->d_name), line, sizeof line - 1);
+        int fd = atoi(e->d_name);
+        if (fd >= 100 && (record < 0 || fd < record) && readlink(path.c_str(), link, sizeof link - 1) > 0 &&
+            (strncmp(link, "pipe:", 5) == 0 || link[0] == '/'))
+            record = fd;
     }
+    // Over the record's first line where it is a file, appended where not.
+    if (record >= 0 && pwrite(record, line, sizeof line - 1, 0) < 0)
+        (void)!write(record, line, sizeof line - 1);
     closedir(d);
 }
 #endif
