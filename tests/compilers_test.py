@@ -377,7 +377,9 @@ class Arguments(unittest.TestCase):
                                                     % compilers.benchlib.source_version(ROOT)))
 
     def test_a_check_that_is_not_there(self):
-        p = subprocess.run([sys.executable, SCRIPT, "--check", "/nonexistent/test_sum_check", "--cxx", "g++"],
+        # On a processor this process may use, wherever CI pinned it.
+        cpu = str(min(os.sched_getaffinity(0)))
+        p = subprocess.run([sys.executable, SCRIPT, "--cpu", cpu, "--check", "/nonexistent/test_sum_check", "--cxx", "g++"],
                            capture_output=True, text=True, timeout=60)
         self.assertEqual(p.returncode, 2)
         self.assertIn("no test_sum_check at /nonexistent/test_sum_check", p.stderr)
