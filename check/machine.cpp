@@ -10,9 +10,16 @@ namespace sumcheck {
 
 namespace {
 
-// Far more than the default build needs (a few hundred), and few enough
-// to end within seconds when a loop cannot be run in one step.
-const uint64_t step_limit = 5000000;
+// The machine's work, in units of about one instruction's run: far more
+// than any build of the program needs (a few hundred; 2,000,000 for a loop
+// the machine cannot run in one step that the tests keep), and little
+// enough that any input ends in well under a second.
+const uint64_t work_limit = 3000000;
+
+// The stack slots the machine keeps: the program uses a few dozen, and a
+// loop that pushes without end would otherwise fill memory before the
+// work limit is reached.
+const size_t stack_slot_limit = 1 << 16;
 
 bool is_gpr(ZydisRegister r)
 {
@@ -75,6 +82,19 @@ bool Machine::fail(const std::string &why)
     }
     return false;
 }
+
+bool Machine::spend(uint64_t units)
+{
+    work += units;
+    if (work <= work_limit)
+        return true;
+    return fail("more work than " + std::to_string(work_limit) +
+                " instructions' worth to run: a loop the machine cannot run in one step");
+}
+
+// A copy of the state costs about as much as a step for its registers, and
+// grows with the stack slots it holds.
+uint64_t Machine::state_cost() const { return 1 + s.stack.size() / 2; }
 
 int64_t Machine::element_of(int64_t addr) const
 {
@@ -384,8 +404,11 @@ bool Machine::write_lanes(const Insn &i, const Operand &op, const std::vector<La
 
 bool Machine::step()
 {
-    if (++out.steps > step_limit)
-        return fail("more than " + std::to_string(step_limit) + " instructions to run: a loop the machine cannot run in one step");
+    ++out.steps;
+    if (!spend(1))
+        return false;
+    if (s.stack.size() > stack_slot_limit)
+        return fail("more than " + std::to_string(stack_slot_limit) + " stack slots written: a stack that grows without end");
     auto r = p_.at(s.pc);
     if (!r.ok())
         return fail(r.error);

@@ -66,6 +66,12 @@ public:
 
     void problem(Problem p, const std::string &why);
     bool fail(const std::string &why); // NotUnderstood, and the run stops
+    // Every unit of the machine's work counts against one limit: a step, a
+    // copy of the state (by its size), a loop's acceleration. False, and
+    // the run stops as not understood, once the limit is spent.
+    bool spend(uint64_t units);
+    uint64_t state_cost() const;
+    uint64_t work = 0;
 
     Int reg(ZydisRegister r) const;
     void set_reg(ZydisRegister r, Int v);

@@ -227,12 +227,18 @@ void Machine::arrive(uint64_t head)
             }
         }
     } else {
+        // Back at the loop whose skipped iterations are over, the misses
+        // stand, so that each watch comes after twice as many iterations.
+        if (head != head_)
+            misses_ = 0;
         history_.clear();
         head_ = head;
-        misses_ = skip_ = 0;
+        skip_ = 0;
     }
     recording_ = true;
     cur_ = Iteration{};
+    if (!spend(state_cost()))
+        return;
     cur_.start = s;
     cur_.chain_steps = out.chain_steps;
     cur_.elements_loaded = out.elements_loaded;
@@ -243,6 +249,9 @@ void Machine::arrive(uint64_t head)
 // path: false if the loop does not repeat with constant strides.
 bool Machine::accelerate(const Iteration &a, const Iteration &b)
 {
+    // Three copies of the state, each walked twice, and a bisection per branch.
+    if (!spend(6 * state_cost() + 4 * a.branches.size() + a.memory.size() / 16))
+        return false;
     if (a.pcs == b.pcs && a.fixed != b.fixed && !widened.count(head_)) {
         widened.insert(head_);
         widened.insert(a.pcs.begin(), a.pcs.end());
@@ -335,6 +344,8 @@ bool Machine::accelerate(const Iteration &a, const Iteration &b)
 // followed there is no concern of the timed region.
 void Machine::after_the_end()
 {
+    if (!spend(2 * state_cost()))
+        return;
     const State at_end = s;
     const Run before = out;
     const std::string failed = failure_;

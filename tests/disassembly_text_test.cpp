@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -280,6 +283,24 @@ TEST(DisassemblyTool, TextThatCannotBeJudgedSaysWhy)
         EXPECT_EQ(o.status, 2) << c.text;
         EXPECT_EQ(o.err, std::string("test_sum_check: standard input: cannot judge: ") + c.why + "\n");
     }
+}
+
+// Inputs found to break the tool (tests/broken/): each ends, as not
+// understood, and the tool cannot judge it. The first made the machine copy
+// a stack that grew at every step until nothing answered.
+TEST(DisassemblyTool, InputsFoundToBreakTheMachineEndAsNotUnderstood)
+{
+    size_t n = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(BROKEN_INPUTS)) {
+        std::ifstream in(entry.path());
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        ++n;
+        std::string v = from_text(text);
+        EXPECT_NE(v.find("NotUnderstood"), std::string::npos) << entry.path() << ": " << v;
+        ToolOutcome o = tool_on_text(text);
+        EXPECT_EQ(o.status, 1) << entry.path() << "\n" << o.out << o.err;
+    }
+    EXPECT_GT(n, 0u) << "nothing in " << BROKEN_INPUTS;
 }
 
 } // namespace
