@@ -66,8 +66,20 @@ const char *role_name(Role r)
 
 void Machine::problem(Problem p, const std::string &why)
 {
+    // What it cannot follow ends the run: what follows from a value it does
+    // not know is not known either, and a fault is only one it established.
+    if (p == Problem::NotUnderstood)
+        fail(why);
     if (!after || p == Problem::KernelOutsideTimedRegion)
         out.problems.emplace(p, why);
+}
+
+// A load from static data whose bytes are not the file's: its value is
+// unknown, and once per element it is a second stream beside the array.
+void Machine::static_load()
+{
+    if (timed && current)
+        static_loads_.insert(current->addr);
 }
 
 bool Machine::fail(const std::string &why)
@@ -199,8 +211,8 @@ Int Machine::load_int(Int addr, unsigned bytes)
         }
         if (timed && element_of(addr.v & ~7ll) >= 0)
             problem(Problem::IntegerWork, "elements loaded into general registers");
-        else if (timed)
-            problem(Problem::SecondMemoryStream, "a load from static data beside the array");
+        else
+            static_load();
         return Int::unknown();
     }
     if (timed)
@@ -233,8 +245,7 @@ Lane Machine::load_lane(Int addr)
             std::memcpy(&v, b, 8);
             return Lane::constant(v);
         }
-        if (timed)
-            problem(Problem::SecondMemoryStream, "a load from static data beside the array");
+        static_load();
         return Lane::unknown();
     }
     if (timed)
@@ -261,7 +272,12 @@ void Machine::store(Int addr, unsigned bytes, const std::vector<Slot> &values)
         return;
     }
     if (timed) {
-        problem(Problem::StoreInTimedRegion, addr.is_number() ? "a store to static memory" : "a store through a pointer the machine does not know");
+        // A store through a pointer it lost may be to the stack, where the
+        // sum may be kept: that is not known to be a fault.
+        if (addr.is_number())
+            problem(Problem::StoreInTimedRegion, "a store to static memory");
+        else
+            fail("a store through a pointer the machine does not know");
         return;
     }
     if (!addr.is_number()) {

@@ -65,6 +65,8 @@ public:
     int64_t fill_lo = 0, fill_hi = 0, fill_count = 0;
 
     void problem(Problem p, const std::string &why);
+    void static_load();
+    std::set<uint64_t> static_loads_; // timed loads from static data of unknown value
     bool fail(const std::string &why); // NotUnderstood, and the run stops
     // Every unit of the machine's work counts against one limit: a step, a
     // copy of the state (by its size), a loop's acceleration. False, and

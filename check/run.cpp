@@ -472,6 +472,9 @@ void Machine::finish()
         out.per_element.push_back({st.first, insn.ok() ? insn.value->text : "?", st.second.unjustified ? "unjustified" : role_name(st.second.role), st.second.count});
         if (st.second.unjustified)
             problem(st.second.kind, "runs per element, for nothing the sum needs: " + (insn.ok() ? insn.value->text : std::string("?")));
+        if (static_loads_.count(st.first))
+            problem(Problem::SecondMemoryStream, "a load from static data beside the array, per element: " +
+                                                     (insn.ok() ? insn.value->text : std::string("?")));
     }
     std::sort(out.per_element.begin(), out.per_element.end(), [](const Run::PerElement &x, const Run::PerElement &y) { return x.addr < y.addr; });
     dead_walks(ordered);

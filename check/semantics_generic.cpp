@@ -3,6 +3,8 @@
 // so that nothing the machine does not model can pass as the chain.
 #include "machine_state.h"
 
+#include <string>
+
 namespace sumcheck {
 
 namespace {
@@ -29,6 +31,23 @@ bool is_vector(ZydisRegister r)
 {
     auto c = ZydisRegisterGetClass(r);
     return c == ZYDIS_REGCLASS_XMM || c == ZYDIS_REGCLASS_YMM || c == ZYDIS_REGCLASS_ZMM;
+}
+
+// An instruction that only moves lanes or bits about (a shuffle, a blend, a
+// broadcast, a move of a form it has no rules for): moving doubled elements
+// down to be added is what a faithful build does, so without rules for it
+// the machine cannot tell a fault from the chain.
+bool moves_lanes(const Insn &i)
+{
+    const char *name = ZydisMnemonicGetString(i.mnemonic);
+    if (!name)
+        return false;
+    const std::string n = name;
+    for (const char *part : {"shuf", "perm", "unpck", "blend", "align", "insert", "extract", "broadcast", "mov",
+                             "expand", "compress", "dup", "pslldq", "psrldq", "gather"})
+        if (n.find(part) != std::string::npos)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -59,7 +78,9 @@ bool execute_generic(Machine &m, const Insn &i)
             sum |= l.kind == Lane::Kind::Sum;
         }
     }
-    const Problem kind = kind_of(i);
+    const Problem kind = moves_lanes(i) ? Problem::NotUnderstood : kind_of(i);
+    if (m.timed && data && kind == Problem::NotUnderstood)
+        return m.fail("elements or the sum moved by an instruction the machine has no rules for: " + i.text);
     if (sum)
         m.problem(kind, "the sum goes through " + i.text);
     for (const auto &op : i.operands) {

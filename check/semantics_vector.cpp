@@ -62,7 +62,9 @@ Lane add(Op &o, const Lane &a, const Lane &b)
     } else {
         if (sum.kind == Kind::Const)
             return Lane::unknown();
-        p = Problem::OtherWorkInTimedRegion;
+        // A value it does not know may be the next doubled element by a
+        // route it lost: not a fault it can show.
+        p = term.kind == Kind::Unknown ? Problem::NotUnderstood : Problem::OtherWorkInTimedRegion;
     }
     if (sum.kind == Kind::Sum || p == Problem::VectorLanes)
         o.m.problem(p, "the sum takes something other than the next doubled element: " + o.i.text);

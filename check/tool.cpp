@@ -606,8 +606,13 @@ int judge(Run &run, std::string text, unsigned long entry)
     for (auto &p : v.problems)
         if (seen.insert(p.kind).second)
             kinds += (kinds.empty() ? "" : ", ") + std::string(problem_name(p.kind));
+    // What it could not follow is no fault it showed: neither sound nor
+    // rejected, unless the run shows one.
+    const bool not_followed = seen.size() == 1 && seen.count(Problem::NotUnderstood);
+    if (not_followed)
+        kinds.clear();
     // The run's witness adds its own kinds, and writes the last line.
-    return conclude(out, run.err, run.name, run.binary, run.witness, kinds);
+    return conclude(out, run.err, run.name, run.binary, run.witness, kinds, not_followed ? v.problems.front().text : "");
 }
 
 int judge_build(Run &run, const std::string &binary)
@@ -677,11 +682,15 @@ int judge_image(Run &run, sumcheck::Elf image, const char *from_text)
         fprintf(out, "  problem: %s\n", p.c_str());
     for (const auto &f : j.findings)
         fprintf(out, "  %s: %s\n", j.sound() ? "proved" : "found", f.c_str());
+    // What it could not follow is no fault it showed: neither sound nor
+    // rejected, unless the run shows one. A fault it did show before it lost
+    // the way still stands.
     std::string kinds;
-    for (sumcheck::Problem p : j.kinds)
-        kinds += (kinds.empty() ? "" : ", ") + std::string(sumcheck::problem_name(p));
+    if (!j.cannot_follow())
+        for (sumcheck::Problem p : j.kinds)
+            kinds += (kinds.empty() ? "" : ", ") + std::string(sumcheck::problem_name(p));
     // The run's witness adds its own kinds, and writes the last line.
-    return conclude(out, run.err, run.name, run.binary, run.witness, kinds);
+    return conclude(out, run.err, run.name, run.binary, run.witness, kinds, j.cannot_follow() ? j.not_followed : "");
 }
 
 } // namespace

@@ -298,7 +298,8 @@ TEST(DisassemblyTool, InputsFoundToBreakTheMachineEndAsNotUnderstood)
         std::string v = from_text(text);
         EXPECT_NE(v.find("NotUnderstood"), std::string::npos) << entry.path() << ": " << v;
         ToolOutcome o = tool_on_text(text);
-        EXPECT_EQ(o.status, 1) << entry.path() << "\n" << o.out << o.err;
+        EXPECT_EQ(o.status, 2) << entry.path() << "\n" << o.out << o.err;
+        EXPECT_NE(o.err.find("cannot judge: the machine code cannot be followed: "), std::string::npos) << o.err;
     }
     EXPECT_GT(n, 0u) << "nothing in " << BROKEN_INPUTS;
 }

@@ -4,12 +4,14 @@
 // problem it must give.
 #include "verdict.h"
 #include "model_test_paths.h"
+#include "tool.h"
 #include "rewrite_builds.h"
 #include "timed_region_matrix.h"
 #include "variant_builds.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <set>
@@ -173,6 +175,44 @@ TEST(ModelMachine, EveryRewriteHasABuildPerCompilerAndEachBuildItsKinds)
                 EXPECT_TRUE(built.count(std::string(*s) + " " + *c)) << *s << " has no build with " << *c;
             }
         }
+}
+
+// The tool's exit status on a build, judged from its machine code alone.
+int status_without_a_run(const std::string &path, std::string *said)
+{
+    std::FILE *out = std::tmpfile(), *err = std::tmpfile();
+    std::string p = path;
+    char name[] = "test_sum_check", no_run[] = "--no-run";
+    char *argv[] = {name, no_run, p.data(), nullptr};
+    int status = run_check_tool(3, argv, stdin, out, err);
+    for (std::FILE *f : {out, err}) {
+        std::rewind(f);
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+            said->append(buf, n);
+        std::fclose(f);
+    }
+    return status;
+}
+
+// 0 is proved sound, 1 a fault the machine showed, 2 neither: a build whose
+// only kind is what the machine could not follow cannot be judged. A
+// rewrite's "// status:" line says where its kinds do not decide it.
+TEST(ModelMachine, EachRewriteGetsTheStatusItsKindsMean)
+{
+    for (const RewriteBuild *b = rewrite_builds; b->source; ++b) {
+        Kinds want;
+        std::string why, said;
+        if (!expected_kinds(b->source, b->compiler, &want, &why))
+            continue; // the test above says why
+        int status = want.empty() ? 0 : want == Kinds{Problem::NotUnderstood} ? 2 : 1;
+        std::ifstream in(b->source);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("// status: ", 0) == 0)
+                status = std::stoi(line.substr(11));
+        EXPECT_EQ(status_without_a_run(b->path, &said), status) << b->source << " with " << b->compiler << "\n" << said;
+    }
 }
 
 TEST(ModelMachine, BothCompilersOfTheRewritesAreHere)
