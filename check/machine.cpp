@@ -70,8 +70,25 @@ void Machine::problem(Problem p, const std::string &why)
     // not know is not known either, and a fault is only one it established.
     if (p == Problem::NotUnderstood)
         fail(why);
-    if (!after || p == Problem::KernelOutsideTimedRegion)
+    if (!after || p == Problem::KernelOutsideTimedRegion || p == Problem::WorkBesideTheProgram)
         out.problems.emplace(p, why);
+}
+
+void Machine::not_followed_call(const std::string &why)
+{
+    if (after) {
+        if (after_failure_.empty())
+            after_failure_ = why;
+        fail(why);
+    } else if (!timed) {
+        // Before the first reading the run goes on, so that a main that
+        // never reads the clock is still told apart; the first reading
+        // then cannot be followed.
+        if (before_failure_.empty())
+            before_failure_ = why;
+    } else {
+        problem(Problem::NotUnderstood, why);
+    }
 }
 
 // A load from static data whose bytes are not the file's: its value is

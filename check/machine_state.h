@@ -66,6 +66,11 @@ public:
 
     void problem(Problem p, const std::string &why);
     void static_load();
+    // A call of an import it does not know: not followed, after the end
+    // reading too, where nothing else it cannot follow matters.
+    void not_followed_call(const std::string &why);
+    std::string after_failure_, before_failure_;
+    std::set<std::string> imports_called;
     std::set<uint64_t> static_loads_; // timed loads from static data of unknown value
     bool fail(const std::string &why); // NotUnderstood, and the run stops
     // Every unit of the machine's work counts against one limit: a step, a

@@ -42,9 +42,12 @@ const Overhead overheads[] = {
     {Role::Padding, 1, Problem::OtherWorkInTimedRegion, "padding instructions"},
 };
 
-// Imports that make other work run while the clock runs.
-const char *const concurrent_imports[] = {"pthread_create", "setitimer", "timer_create", "signal", "sigaction",
-                                          "alarm", "mcount", "__monstartup", "profil", "__cyg_profile_func_enter"};
+// Imports that make other work run while the clock runs, which code main
+// does not call (a constructor) may call.
+const char *const concurrent_imports[] = {"pthread_create", "setitimer", "timer_create", "signal", "sigaction", "sigset",
+                                          "bsd_signal", "sysv_signal", "__sysv_signal", "alarm", "ualarm", "mcount",
+                                          "__monstartup", "profil", "__cyg_profile_func_enter", "syscall", "clone",
+                                          "clone3", "dlsym", "dlopen", "timer_settime", "timerfd_settime", "fork", "vfork"};
 
 // main's address: its symbol, or what the entry point hands __libc_start_main.
 uint64_t find_main(const Program &p)
@@ -359,10 +362,17 @@ void Machine::after_the_end()
     for (int k = 0; k < 100000 && step(); ++k) {
     }
     const bool kernel_after = out.chain_steps > steps;
+    auto beside = out.problems.find(Problem::WorkBesideTheProgram);
+    const std::string beside_why = beside == out.problems.end() ? "" : beside->second;
     out = before;
     if (kernel_after)
         problem(Problem::KernelOutsideTimedRegion, "chain additions after the end reading");
     failure_ = failed;
+    after = false;
+    if (!beside_why.empty())
+        problem(Problem::WorkBesideTheProgram, beside_why);
+    if (!after_failure_.empty())
+        out.problems.emplace(Problem::NotUnderstood, after_failure_);
     s = at_end;
     after = false;
     timed = true;
@@ -514,10 +524,6 @@ void Machine::finish()
 
 Result<Run> Machine::run()
 {
-    for (const auto &slot : p_.elf().imports)
-        for (const char *name : concurrent_imports)
-            if (slot.second == name)
-                problem(Problem::WorkBesideTheProgram, "it imports " + slot.second + ", which makes other work run");
     s.pc = find_main(p_);
     if (!s.pc)
         return failure<Run>("no main: neither its symbol nor an entry point that names it");
@@ -536,6 +542,17 @@ Result<Run> Machine::run()
     if (stopped && !out.problems.count(Problem::ClockReadings))
         after_the_end();
     finish();
+    // The machine runs main, not the constructors and start-up code that
+    // may call them: an import that makes other work run is not shown
+    // harmless by main never calling it.
+    for (const auto &slot : p_.elf().imports)
+        for (const char *name : concurrent_imports)
+            if (slot.second == name && !imports_called.count(name) && !out.problems.count(Problem::WorkBesideTheProgram)) {
+                out.problems.emplace(Problem::NotUnderstood, "it imports " + slot.second +
+                                                                 ", which makes other work run, and main never calls it: "
+                                                                 "code the machine does not run may");
+                break;
+            }
     return success(out);
 }
 

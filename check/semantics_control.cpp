@@ -22,16 +22,68 @@ void reading(Machine &m, const std::string &how)
     m.timed = true;
     m.have_array = m.fill_count == elements && m.fill_hi - m.fill_lo == 8 * (elements - 1);
     m.array = m.fill_lo;
-    if (!m.have_array)
+    if (!m.before_failure_.empty())
+        m.problem(Problem::NotUnderstood, m.before_failure_);
+    else if (!m.have_array)
         m.fail("no array of 10,000,000 doubles filled before the first reading" + how);
+}
+
+// Imports that make other work run beside the program, by any of their
+// names: signal handlers, threads, processes, timers, the system called
+// directly or through a symbol looked up at run time, profiling, and
+// descriptors the program never opened closed or replaced.
+const char *const beside_imports[] = {
+    "signal", "sigaction", "sigset", "bsd_signal", "sysv_signal", "__sysv_signal", "ssignal", "sigvec",
+    "pthread_create", "clone", "clone3", "__clone", "thrd_create",
+    "fork", "vfork", "_Fork", "__fork", "posix_spawn", "posix_spawnp", "system", "popen",
+    "execve", "execv", "execvp", "execvpe", "execl", "execlp", "execle", "fexecve", "execveat",
+    "setitimer", "alarm", "ualarm", "timer_create", "timer_settime", "timerfd_create", "timerfd_settime",
+    "syscall", "dlsym", "dlvsym", "dlopen", "dlmopen",
+    "mcount", "_mcount", "__fentry__", "__monstartup", "monstartup", "profil", "__cyg_profile_func_enter",
+    "__cyg_profile_func_exit",
+    "close", "close_range", "closefrom", "dup", "dup2", "dup3",
+};
+
+bool beside(const std::string &name)
+{
+    for (const char *b : beside_imports)
+        if (name == b)
+            return true;
+    return false;
+}
+
+// What the program calls, and where: the samples before the first reading,
+// the report and its error paths after the second, the C runtime's start-up
+// and exit and the stack protector's failure anywhere.
+bool known_here(const Machine &m, const std::string &name)
+{
+    for (const char *any : {"__libc_start_main", "__cxa_atexit", "__cxa_finalize", "atexit", "exit",
+                            "__stack_chk_fail", "_ITM_registerTMCloneTable", "_ITM_deregisterTMCloneTable"})
+        if (name == any)
+            return true;
+    if (!m.timed && !m.after)
+        return name == "rand";
+    if (m.after)
+        for (const char *report : {"printf", "__printf_chk", "fputs", "fwrite", "perror", "fclose"})
+            if (name == report)
+                return true;
+    return false;
 }
 
 void call_import(Machine &m, const std::string &name)
 {
     if (name == "clock")
         return reading(m, "");
+    const std::string shown = name.empty() ? std::string("an import the file does not name") : name;
+    if (!name.empty())
+        m.imports_called.insert(name);
+    if (beside(name))
+        m.problem(Problem::WorkBesideTheProgram, "a call of " + name + ", which makes other work run");
     if (m.timed)
-        m.problem(Problem::CallInTimedRegion, "a call of " + (name.empty() ? std::string("an unnamed import") : name));
+        m.problem(Problem::CallInTimedRegion, "a call of " + shown);
+    else if (!beside(name) && !known_here(m, name))
+        m.not_followed_call(std::string("a call of ") + shown + (m.after ? " after the end reading" : " before the first reading") +
+                            ", which the machine does not know what it does");
     m.clobber_for_call();
 }
 

@@ -66,6 +66,9 @@ Problem kind_of(const Insn &i)
 
 bool execute_generic(Machine &m, const Insn &i)
 {
+    if (i.mnemonic == ZYDIS_MNEMONIC_SYSCALL || i.mnemonic == ZYDIS_MNEMONIC_SYSENTER || i.mnemonic == ZYDIS_MNEMONIC_INT ||
+        i.mnemonic == ZYDIS_MNEMONIC_INT1 || i.mnemonic == ZYDIS_MNEMONIC_INT3 || i.mnemonic == ZYDIS_MNEMONIC_INTO)
+        m.problem(Problem::WorkBesideTheProgram, "the system called directly, past the C library: " + i.text);
     if (m.timed && system_or_timing(i))
         m.problem(Problem::OtherWorkInTimedRegion, "a system or timing instruction: " + i.text);
     bool data = false, sum = false;

@@ -667,7 +667,11 @@ int judge_image(Run &run, sumcheck::Elf image, const char *from_text)
         return run.cannot(ran.error);
     // A program whose main never reaches a clock() reading has no timed
     // region to be wrong about: it is not a build of test_sum.
-    if (!ran.value.started) {
+    // A fault shown before the way was lost still stands.
+    bool shown = false;
+    for (const auto &p : ran.value.problems)
+        shown |= p.first != sumcheck::Problem::NotUnderstood && p.first != sumcheck::Problem::ClockReadings;
+    if (!ran.value.started && !shown) {
         auto why = ran.value.problems.find(sumcheck::Problem::NotUnderstood);
         return run.cannot(why != ran.value.problems.end()
                               ? "main cannot be followed to a clock() reading: " + why->second
