@@ -171,6 +171,19 @@ bool ret(Machine &m, const Insn &i)
     if (i.visible_count() == 1 && m.s.gpr[4].base == Int::Base::Stack)
         m.s.gpr[4].v += static_cast<int64_t>(i.op(0).imm);
     m.role = Role::Branch;
+    if (back.base == Int::Base::Import) {
+        // A retpoline: the thunk wrote an import's address over its own
+        // return and returns there; the import returns to the thunk's caller.
+        const std::string name = m.p_.slot_import(static_cast<uint64_t>(back.v));
+        call_import(m, name);
+        if (!m.failure_.empty() || m.stopped)
+            return m.failure_.empty();
+        Int caller = m.pop();
+        if (!caller.is_number())
+            return m.fail("an import entered by a return comes back where the machine cannot follow");
+        m.s.pc = static_cast<uint64_t>(caller.v);
+        return true;
+    }
     if (!back.is_number()) {
         if (!m.after)
             m.problem(Problem::ClockReadings, "main returns before a second reading");
