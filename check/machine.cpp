@@ -60,7 +60,7 @@ const char *problem_name(Problem p)
 const char *role_name(Role r)
 {
     static const char *const names[] = {"none", "padding", "branch", "compare", "walk", "element load",
-                                        "doubling", "lane move", "chain add", "unjustified"};
+                                        "doubling", "lane move", "chain add", "copy of the sum", "unjustified"};
     return names[static_cast<int>(r)];
 }
 

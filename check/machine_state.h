@@ -10,7 +10,7 @@
 namespace sumcheck {
 
 // Why an instruction may run once per element.
-enum class Role : uint8_t { None, Padding, Branch, Compare, Walk, Load, Doubling, LaneMove, ChainStep, Unjustified };
+enum class Role : uint8_t { None, Padding, Branch, Compare, Walk, Load, Doubling, LaneMove, ChainStep, SumCopy, Unjustified };
 const char *role_name(Role r);
 
 struct BranchRecord {

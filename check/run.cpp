@@ -42,6 +42,9 @@ const Overhead overheads[] = {
     {Role::Padding, 1, Problem::OtherWorkInTimedRegion, "padding instructions"},
 };
 
+// Elements per copy of the sum the loops may make at most.
+const int64_t sum_copy_every = 8;
+
 // Imports that make other work run while the clock runs, which code main
 // does not call (a constructor) may call.
 const char *const concurrent_imports[] = {"pthread_create", "setitimer", "timer_create", "signal", "sigaction", "sigset",
@@ -495,6 +498,13 @@ void Machine::finish()
             problem(o.kind, std::to_string(overhead[o.role]) + " " + o.what + " in the loops for " + std::to_string(loaded) +
                                 " elements loaded: more than " + std::to_string(o.per_element) +
                                 " per element, which is all a loop of the pass needs");
+    // A copy of the sum between registers: one per unrolled block, which
+    // clang makes once per 16 elements; one per element is a loop that
+    // moves its sum about for nothing.
+    if (overhead[Role::SumCopy] > loaded / sum_copy_every + per_element_count)
+        problem(Problem::OtherWorkInTimedRegion, std::to_string(overhead[Role::SumCopy]) + " copies of the sum for " +
+                                                     std::to_string(loaded) + " elements loaded: more than one per " +
+                                                     std::to_string(sum_copy_every) + " elements");
     if (out.bounded > bounded_budget)
         problem(Problem::OtherWorkInTimedRegion, std::to_string(out.bounded) +
                                                      " instructions run between the readings besides the kernel's loop: "
