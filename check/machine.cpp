@@ -76,7 +76,9 @@ void Machine::problem(Problem p, const std::string &why)
 
 void Machine::not_followed_call(const std::string &why)
 {
-    if (after) {
+    if (startup) {
+        fail(why);
+    } else if (after) {
         if (after_failure_.empty())
             after_failure_ = why;
         fail(why);
@@ -115,6 +117,10 @@ bool Machine::fail(const std::string &why)
 bool Machine::spend(uint64_t units)
 {
     work += units;
+    // What runs before main may take a third of it, so that a constructor
+    // the machine cannot follow leaves main what it needs.
+    if (startup && work > work_limit / 3)
+        return fail("more work than " + std::to_string(work_limit / 3) + " instructions' worth before main");
     if (work <= work_limit)
         return true;
     return fail("more work than " + std::to_string(work_limit) +
@@ -203,6 +209,73 @@ static const uint8_t *constant_bytes(const Elf &elf, int64_t addr, unsigned byte
     return holders == 1 && inside ? elf.data(a, bytes) : nullptr;
 }
 
+void Machine::wrote(uint64_t addr, uint64_t bytes)
+{
+    if (written.size() >= 4096) { // more than any build of the program makes
+        forget_data();
+        return;
+    }
+    written.push_back({addr, addr + bytes < addr ? ~0ull : addr + bytes});
+}
+
+// The file's bytes at a link-time address in a writable segment that no
+// code has written since the program started, with the loader's relative
+// relocations applied; false where they are not known.
+bool Machine::initial(int64_t addr, unsigned bytes, uint64_t *value) const
+{
+    const uint64_t a = static_cast<uint64_t>(addr);
+    if (!data_known || bytes == 0 || bytes > 8 || a + bytes < a)
+        return false;
+    for (const auto &w : written)
+        if (a < w.second && w.first < a + bytes)
+            return false;
+    const Elf &elf = p_.elf();
+    // Of two mappings of one address the loader's last one wins: only bytes
+    // one segment alone maps are the file's.
+    const Segment *holder = nullptr;
+    for (const auto &seg : elf.segments) {
+        if (seg.type != PT_LOAD)
+            continue;
+        const bool reaches = a >= seg.vaddr ? a - seg.vaddr < seg.memsz : seg.vaddr - a < bytes;
+        if (!reaches)
+            continue;
+        if (holder)
+            return false;
+        holder = &seg;
+    }
+    if (!holder || !(holder->flags & PF_W) || a - holder->vaddr > holder->memsz || bytes > holder->memsz - (a - holder->vaddr))
+        return false;
+    // What the loader writes there: a relative relocation's value, whole;
+    // any other relocation's, or an import's slot, is not the file's.
+    for (uint64_t k = (a & ~7ull) - (a >= 8 ? 8 : 0); k < a + bytes; k += 1) {
+        if (k + 8 <= a)
+            continue;
+        if (elf.relocated.count(k) || elf.imports.count(k))
+            return false;
+        auto r = elf.relative.find(k);
+        if (r != elf.relative.end()) {
+            if (k != a || bytes != 8)
+                return false;
+            *value = r->second;
+            return true;
+        }
+    }
+    uint64_t v = 0;
+    const uint64_t off = a - holder->vaddr;
+    for (unsigned k = 0; k < bytes; ++k) {
+        uint8_t byte = 0;
+        if (off + k < holder->filesz) {
+            const uint8_t *b = elf.data(a + k, 1);
+            if (!b)
+                return false;
+            byte = *b;
+        }
+        v |= static_cast<uint64_t>(byte) << (8 * k);
+    }
+    *value = v;
+    return true;
+}
+
 Int Machine::load_int(Int addr, unsigned bytes)
 {
     note_memory(addr, false);
@@ -219,17 +292,34 @@ Int Machine::load_int(Int addr, unsigned bytes)
                              : Int::unknown();
     }
     if (addr.is_number()) {
-        if (bytes == 8 && p_.elf().imports.count(static_cast<uint64_t>(addr.v)))
+        if (bytes == 8 && p_.elf().imports.count(static_cast<uint64_t>(addr.v))) {
+            // A slot code has written holds what it wrote, not the import.
+            for (const auto &w : written)
+                if (static_cast<uint64_t>(addr.v) < w.second && w.first < static_cast<uint64_t>(addr.v) + 8)
+                    return Int::unknown();
+            // The C runtime's weak hooks that no C library defines (the
+            // profiler's start and the transactional memory's tables) are
+            // 0 unless something of the build defines them.
+            if (p_.elf().weak_imports.count(static_cast<uint64_t>(addr.v))) {
+                const std::string &name = p_.elf().imports.at(static_cast<uint64_t>(addr.v));
+                if (name == "__gmon_start__" || name == "_ITM_registerTMCloneTable" || name == "_ITM_deregisterTMCloneTable")
+                    return Int::number(0);
+            }
             return Int::of(Int::Base::Import, addr.v);
+        }
         if (const uint8_t *b = constant_bytes(p_.elf(), addr.v, bytes)) {
             uint64_t v = 0;
             std::memcpy(&v, b, bytes);
             return Int::number(static_cast<int64_t>(v));
         }
-        if (timed && element_of(addr.v & ~7ll) >= 0)
+        if (timed && element_of(addr.v & ~7ll) >= 0) {
             problem(Problem::IntegerWork, "elements loaded into general registers");
-        else
-            static_load();
+            return Int::unknown();
+        }
+        static_load();
+        uint64_t v;
+        if (initial(addr.v, bytes, &v))
+            return Int::number(static_cast<int64_t>(v));
         return Int::unknown();
     }
     if (timed)
@@ -263,6 +353,9 @@ Lane Machine::load_lane(Int addr)
             return Lane::constant(v);
         }
         static_load();
+        uint64_t v;
+        if (initial(addr.v, 8, &v))
+            return Lane::constant(v);
         return Lane::unknown();
     }
     if (timed)
@@ -288,6 +381,8 @@ void Machine::store(Int addr, unsigned bytes, const std::vector<Slot> &values)
             s.stack[addr.v + 8 * k] = k < values.size() ? values[k] : Slot{};
         return;
     }
+    if (timed && addr.is_number())
+        wrote(static_cast<uint64_t>(addr.v), bytes ? bytes : 8);
     if (timed) {
         // A store through a pointer it lost may be to the stack, where the
         // sum may be kept: that is not known to be a fault.
@@ -299,8 +394,10 @@ void Machine::store(Int addr, unsigned bytes, const std::vector<Slot> &values)
     }
     if (!addr.is_number()) {
         s.stack.clear(); // it may have been anywhere
+        forget_data();
         return;
     }
+    wrote(static_cast<uint64_t>(addr.v), bytes ? bytes : 8);
     if (doubles && bytes % 8 == 0) {
         for (unsigned k = 0; k < bytes / 8; ++k) {
             int64_t a = addr.v + 8 * k;

@@ -71,6 +71,18 @@ public:
     void not_followed_call(const std::string &why);
     std::string after_failure_, before_failure_;
     std::set<std::string> imports_called;
+
+    // Static data keeps the bytes the file gives it, the loader's relative
+    // relocations applied, until code writes it: known once the machine has
+    // run every constructor and seen each store, and forgotten at a store
+    // it cannot place, or a call that may write anywhere.
+    bool data_known = false;
+    bool startup = false; // running the constructors, before main
+    std::string startup_failure_; // why what runs before main was not followed, if it was not
+    std::vector<std::pair<uint64_t, uint64_t>> written; // [from, to) of static bytes stored to
+    void wrote(uint64_t addr, uint64_t bytes);
+    void forget_data() { data_known = false; }
+    bool initial(int64_t addr, unsigned bytes, uint64_t *value) const;
     std::set<uint64_t> static_loads_; // timed loads from static data of unknown value
     bool fail(const std::string &why); // NotUnderstood, and the run stops
     // Every unit of the machine's work counts against one limit: a step, a
@@ -106,6 +118,7 @@ private:
     bool accelerate(const Iteration &a, const Iteration &b);
     void finish();
     void after_the_end();
+    void run_constructors();
 
     struct PcStat {
         int64_t count = 0;
@@ -128,6 +141,12 @@ private:
     std::map<uint64_t, Run::Loop> loops_;
     std::map<uint64_t, int64_t> empty_iterations_; // timed iterations that loaded no element and added nothing
 };
+
+// A system call's number that only maps, protects or unmaps memory.
+inline bool memory_system_call(const Int &number)
+{
+    return number.is_number() && (number.v == 9 || number.v == 10 || number.v == 11 || number.v == 12);
+}
 
 // The instruction semantics: false when the machine cannot follow it.
 bool execute(Machine &m, const Insn &i);

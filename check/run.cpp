@@ -5,6 +5,8 @@
 #include <elf.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace sumcheck {
@@ -328,6 +330,16 @@ bool Machine::accelerate(const Iteration &a, const Iteration &b)
             fill_lo = std::min({fill_lo, last, b.memory[k].addr.v});
             fill_hi = std::max({fill_hi, last, b.memory[k].addr.v});
         }
+    // What the skipped iterations store to static memory is written, from
+    // the first address to the last.
+    for (size_t k = 0; k < b.memory.size(); ++k)
+        if (b.memory[k].store && b.memory[k].addr.base == Int::Base::Number) {
+            const int64_t dd = static_cast<int64_t>(static_cast<uint64_t>(b.memory[k].addr.v) -
+                                                    static_cast<uint64_t>(a.memory[k].addr.v));
+            const uint64_t first = static_cast<uint64_t>(b.memory[k].addr.v), last = static_cast<uint64_t>(at(b.memory[k].addr, dd, m).v);
+            const uint64_t lo = std::min(first, last), hi = std::max(first, last);
+            wrote(lo, hi - lo + 64 < hi - lo ? ~0ull - lo : hi - lo + 64);
+        }
     fill_count += b.fills * m;
     if (timed && b.elements_loaded == 0 && b.chain_steps == 0)
         empty_iterations_[head_] += m;
@@ -532,8 +544,91 @@ void Machine::finish()
                                                          std::to_string(e.second) + " times");
 }
 
+// The functions the loader and the C runtime call before main, in their
+// order: .preinit_array, .init, .init_array. False, with the reason, where
+// an entry is not known.
+bool startup_functions(const Elf &elf, std::vector<uint64_t> *out, std::string *why)
+{
+    auto array = [&](const char *name) {
+        const Section *sec = elf.section(name);
+        if (!sec)
+            return true;
+        if (sec->size % 8 || sec->size > 8 * 256) {
+            *why = std::string(name) + " is not an array of function pointers";
+            return false;
+        }
+        for (uint64_t k = 0; k < sec->size; k += 8) {
+            const uint64_t slot = sec->addr + k;
+            auto r = elf.relative.find(slot);
+            if (r != elf.relative.end()) {
+                out->push_back(r->second);
+                continue;
+            }
+            const uint8_t *b = elf.data(slot, 8);
+            if (!b || elf.relocated.count(slot) || elf.imports.count(slot)) {
+                *why = std::string("an entry of ") + name + " the file does not give";
+                return false;
+            }
+            uint64_t v;
+            std::memcpy(&v, b, 8);
+            out->push_back(v);
+        }
+        return true;
+    };
+    if (!array(".preinit_array"))
+        return false;
+    if (const Section *init = elf.section(".init"))
+        out->push_back(init->addr);
+    return array(".init_array");
+}
+
+// Runs what runs before main, each function from a call with nothing known
+// but the stack: its calls and stores are seen as main's are, and once all
+// of them are followed, static data holds the file's bytes where none of
+// them wrote.
+void Machine::run_constructors()
+{
+    std::vector<uint64_t> entries;
+    if (!startup_functions(p_.elf(), &entries, &startup_failure_))
+        return;
+    data_known = true;
+    startup = true;
+    const auto problems_before = out.problems;
+    for (uint64_t entry : entries) {
+        s = State{};
+        s.pc = entry;
+        s.gpr[4] = Int::of(Int::Base::Stack, 0);
+        push(Int::unknown()); // where it returns: the C runtime
+        stopped = false;
+        while (step()) {
+        }
+        if (!failure_.empty()) {
+            // A constructor it cannot follow leaves static data unknown,
+            // and what it showed up to there stands; what it could not
+            // follow there is no verdict on main.
+            startup_failure_ = failure_;
+            failure_.clear();
+            data_known = false;
+            out.problems.erase(Problem::NotUnderstood);
+            if (problems_before.count(Problem::NotUnderstood))
+                out.problems.insert(*problems_before.find(Problem::NotUnderstood));
+            break;
+        }
+    }
+    startup = false;
+    stopped = false;
+    s = State{};
+    recording_ = false;
+    history_.clear();
+    head_ = 0;
+    skip_ = misses_ = 0;
+    fill_count = fill_lo = fill_hi = 0;
+}
+
 Result<Run> Machine::run()
 {
+    run_constructors();
+    failure_.clear();
     s.pc = find_main(p_);
     if (!s.pc)
         return failure<Run>("no main: neither its symbol nor an entry point that names it");

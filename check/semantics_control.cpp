@@ -72,16 +72,28 @@ bool known_here(const Machine &m, const std::string &name)
 
 void call_import(Machine &m, const std::string &name)
 {
+    if (m.startup && name == "clock") {
+        m.fail("clock read before main");
+        return;
+    }
     if (name == "clock")
         return reading(m, "");
+    // What a call may write, the machine does not see: rand keeps its state
+    // in the C library, and the exit handlers' registration in its own.
+    if (name != "rand" && name != "__cxa_atexit")
+        m.forget_data();
     const std::string shown = name.empty() ? std::string("an import the file does not name") : name;
     if (!name.empty())
         m.imports_called.insert(name);
-    if (beside(name))
+    // syscall() with a number it knows to map memory (the split stack's
+    // constructor maps and unmaps to have those functions resolved) starts
+    // nothing; with any other number it may start anything.
+    const bool mapping = name == "syscall" && memory_system_call(m.s.gpr[7]);
+    if (beside(name) && !mapping)
         m.problem(Problem::WorkBesideTheProgram, "a call of " + name + ", which makes other work run");
     if (m.timed)
         m.problem(Problem::CallInTimedRegion, "a call of " + shown);
-    else if (!beside(name) && !known_here(m, name))
+    else if (!beside(name) && !known_here(m, name) && !mapping)
         m.not_followed_call(std::string("a call of ") + shown + (m.after ? " after the end reading" : " before the first reading") +
                             ", which the machine does not know what it does");
     m.clobber_for_call();
@@ -140,6 +152,10 @@ bool jump(Machine &m, const Insn &i)
     if (!import.empty()) { // a tail call: the import returns to our caller
         call_import(m, import);
         Int back = m.pop();
+        if (m.startup && back.base == Int::Base::Unknown) { // back to the C runtime
+            m.stopped = true;
+            return true;
+        }
         if (!back.is_number())
             return m.fail("a tail call returns where the machine cannot follow");
         m.s.pc = static_cast<uint64_t>(back.v);
@@ -168,6 +184,11 @@ bool conditional(Machine &m, const Insn &i)
 bool ret(Machine &m, const Insn &i)
 {
     Int back = m.pop();
+    if (m.startup && back.base == Int::Base::Unknown) { // back to the C runtime
+        m.stopped = true;
+        m.role = Role::Branch;
+        return true;
+    }
     if (i.visible_count() == 1 && m.s.gpr[4].base == Int::Base::Stack)
         m.s.gpr[4].v += static_cast<int64_t>(i.op(0).imm);
     m.role = Role::Branch;
@@ -179,6 +200,10 @@ bool ret(Machine &m, const Insn &i)
         if (!m.failure_.empty() || m.stopped)
             return m.failure_.empty();
         Int caller = m.pop();
+        if (m.startup && caller.base == Int::Base::Unknown) {
+            m.stopped = true;
+            return true;
+        }
         if (!caller.is_number())
             return m.fail("an import entered by a return comes back where the machine cannot follow");
         m.s.pc = static_cast<uint64_t>(caller.v);
@@ -227,6 +252,12 @@ bool condition(ZydisMnemonic mn, const Flags &f, bool *known)
         break;
     case Flags::Op::Logic:
         if (!f.a.is_number())
+            return false;
+        r = x;
+        break;
+    case Flags::Op::Shift: // a shift's carry and overflow are the bits it shifted out: only zero and sign are known
+        if (!f.a.is_number() || !(mn == ZYDIS_MNEMONIC_JZ || mn == ZYDIS_MNEMONIC_JNZ || mn == ZYDIS_MNEMONIC_JS ||
+                                  mn == ZYDIS_MNEMONIC_JNS))
             return false;
         r = x;
         break;

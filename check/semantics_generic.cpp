@@ -67,8 +67,11 @@ Problem kind_of(const Insn &i)
 bool execute_generic(Machine &m, const Insn &i)
 {
     if (i.mnemonic == ZYDIS_MNEMONIC_SYSCALL || i.mnemonic == ZYDIS_MNEMONIC_SYSENTER || i.mnemonic == ZYDIS_MNEMONIC_INT ||
-        i.mnemonic == ZYDIS_MNEMONIC_INT1 || i.mnemonic == ZYDIS_MNEMONIC_INT3 || i.mnemonic == ZYDIS_MNEMONIC_INTO)
-        m.problem(Problem::WorkBesideTheProgram, "the system called directly, past the C library: " + i.text);
+        i.mnemonic == ZYDIS_MNEMONIC_INT1 || i.mnemonic == ZYDIS_MNEMONIC_INT3 || i.mnemonic == ZYDIS_MNEMONIC_INTO) {
+        m.forget_data();
+        if (i.mnemonic != ZYDIS_MNEMONIC_SYSCALL || !memory_system_call(m.s.gpr[0]))
+            m.problem(Problem::WorkBesideTheProgram, "the system called directly, past the C library: " + i.text);
+    }
     if (m.timed && system_or_timing(i))
         m.problem(Problem::OtherWorkInTimedRegion, "a system or timing instruction: " + i.text);
     bool data = false, sum = false;
@@ -100,6 +103,10 @@ bool execute_generic(Machine &m, const Insn &i)
         } else if (op.kind == Operand::Kind::Register) {
             m.set_reg(op.reg, Int::unknown());
         } else if (op.kind == Operand::Kind::Memory && !op.mem.address_only) {
+            // A string store repeats as often as its count says: where it
+            // ends is not its operand's width.
+            if (!op.visible)
+                m.forget_data();
             m.store(m.address(i, op), std::max(1, op.width / 8), {});
         }
     }

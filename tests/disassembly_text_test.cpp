@@ -86,6 +86,27 @@ std::string text_verdict_without_relocations(const std::string &source, const st
     return binary;
 }
 
+// The text holds no data sections: it shows no constructors to run (an
+// import that starts other work, called only from one, cannot be judged),
+// and no initial data (a count or a kernel's pointer read from a global is
+// not known).
+const Unnamed unseen_constructors[] = {{"thread_from_a_constructor.cpp", "g++", "started NotUnderstood"},
+                                       {"thread_from_a_constructor.cpp", "clang++", "started NotUnderstood"},
+                                       {"count_from_a_global.cpp", "g++", "started NotUnderstood"},
+                                       {"count_from_a_global.cpp", "clang++", "started NotUnderstood"},
+                                       {"kernel_through_a_function_pointer.cpp", "g++", "started NotUnderstood"},
+                                       {"kernel_through_a_function_pointer.cpp", "clang++", "started NotUnderstood"}};
+
+std::string text_verdict(const std::string &source, const std::string &compiler, const std::string &binary)
+{
+    for (const auto &u : unseen_constructors)
+        if (source.size() >= std::string(u.source).size() &&
+            source.compare(source.size() - std::string(u.source).size(), std::string::npos, u.source) == 0 &&
+            compiler == u.compiler)
+            return u.verdict;
+    return binary;
+}
+
 TEST(DisassemblyText, EveryBuildGivesTheVerdictOfItsBinaryInEachForm)
 {
     struct Build {
@@ -100,7 +121,8 @@ TEST(DisassemblyText, EveryBuildGivesTheVerdictOfItsBinaryInEachForm)
             std::string text = objdump(form.options, b.path);
             if (form.relocations)
                 text += objdump({"-R"}, b.path);
-            std::string want = form.relocations ? binary : text_verdict_without_relocations(b.source, b.compiler, binary);
+            std::string want = text_verdict(b.source, b.compiler,
+                                            form.relocations ? binary : text_verdict_without_relocations(b.source, b.compiler, binary));
             EXPECT_EQ(from_text(text), want) << b.source << " " << b.compiler << ", objdump " << form.name;
         }
     }

@@ -1,7 +1,7 @@
-// kinds: NotUnderstood
+// kinds: WorkBesideTheProgram
 // flags: -pthread
-// A thread started by a constructor, which the machine does not run: main
-// never calls pthread_create, so the machine cannot say the import is idle.
+// A thread started by a constructor: the machine runs what runs before main
+// and sees the call.
 #include "rewrite.h"
 #include <pthread.h>
 static void *spin(void *) { for (;;) __asm__ volatile(""); }
