@@ -647,15 +647,18 @@ Result<Run> Machine::run()
     if (stopped && !out.problems.count(Problem::ClockReadings))
         after_the_end();
     finish();
-    // The machine runs main, not the constructors and start-up code that
-    // may call them: an import that makes other work run is not shown
-    // harmless by main never calling it.
+    // What runs before main and was not followed may have done anything: a
+    // GOT slot rewritten, a handler installed.
+    if (!startup_failure_.empty())
+        out.problems.emplace(Problem::NotUnderstood, "what runs before main cannot be followed: " + startup_failure_);
+    // An import that makes other work run is not shown harmless by main
+    // never calling it, where code the machine does not run may.
     for (const auto &slot : p_.elf().imports)
         for (const char *name : concurrent_imports)
             if (slot.second == name && !imports_called.count(name) && !out.problems.count(Problem::WorkBesideTheProgram)) {
                 out.problems.emplace(Problem::NotUnderstood, "it imports " + slot.second +
-                                                                 ", which makes other work run, and main never calls it: "
-                                                                 "code the machine does not run may");
+                                                                 ", which makes other work run, and nothing the machine "
+                                                                 "ran calls it: code it did not run may");
                 break;
             }
     return success(out);

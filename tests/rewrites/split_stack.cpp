@@ -1,6 +1,6 @@
 // kinds: NotUnderstood
 // flags: -fsplit-stack
 // Every function first checks that the stack has room. The split stack's
-// constructor in libgcc calls syscall, which main never does: until the
-// machine runs the constructors it cannot say what that call starts.
+// constructors in libgcc call sigemptyset and syscall, which the machine
+// does not follow: what runs before main may have done anything.
 #include "test_sum.cpp"
