@@ -625,8 +625,39 @@ void Machine::run_constructors()
     fill_count = fill_lo = fill_hi = 0;
 }
 
+// What the loader maps, as the kernel maps it: program headers in order,
+// a later mapping over an earlier one. Code under another mapping, or an
+// entry point outside the code, is not what the file's code says.
+std::string mapping_problem(const Elf &elf)
+{
+    const auto &segs = elf.segments;
+    bool entry_in_code = false;
+    for (size_t i = 0; i < segs.size(); ++i) {
+        if (segs[i].type != PT_LOAD)
+            continue;
+        if ((segs[i].flags & PF_X) && elf.entry >= segs[i].vaddr && elf.entry - segs[i].vaddr < segs[i].filesz)
+            entry_in_code = true;
+        for (size_t j = i + 1; j < segs.size(); ++j) {
+            if (segs[j].type != PT_LOAD || !((segs[i].flags | segs[j].flags) & PF_X))
+                continue;
+            const uint64_t a0 = segs[i].vaddr, a1 = a0 + segs[i].memsz, b0 = segs[j].vaddr, b1 = b0 + segs[j].memsz;
+            if (a0 < b1 && b0 < a1)
+                return "loadable segments overlap, one of them code: the loader's later mapping wins";
+        }
+    }
+    // Text from objdump has no headers, and its entry is only what it names.
+    if (!elf.sections.empty() && !entry_in_code)
+        return "the entry point lies outside the code the file maps";
+    return "";
+}
+
 Result<Run> Machine::run()
 {
+    const std::string mapped = mapping_problem(p_.elf());
+    if (!mapped.empty()) {
+        problem(Problem::NotUnderstood, mapped);
+        return success(out);
+    }
     run_constructors();
     failure_.clear();
     s.pc = find_main(p_);

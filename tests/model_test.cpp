@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <elf.h>
+
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -212,6 +214,46 @@ TEST(ModelMachine, EachRewriteGetsTheStatusItsKindsMean)
             if (line.rfind("// status: ", 0) == 0)
                 status = std::stoi(line.substr(11));
         EXPECT_EQ(status_without_a_run(b->path, &said), status) << b->source << " with " << b->compiler << "\n" << said;
+    }
+}
+
+// The program's build as the kernel would map it otherwise: an entry point
+// outside its code, or a second code segment later in the table mapped over
+// the first. Neither is the code the file's first mapping shows.
+TEST(ModelMachine, ABuildMappedOtherwiseThanItsCodeSaysIsNotUnderstood)
+{
+    std::ifstream in(TEST_SUM_EXE, std::ios::binary);
+    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GT(file.size(), sizeof(Elf64_Ehdr));
+    struct Case {
+        const char *name, *why;
+        void (*change)(std::vector<uint8_t> &);
+    } cases[] = {
+        {"EntryOutsideTheCode", "the entry point lies outside",
+         [](std::vector<uint8_t> &f) { reinterpret_cast<Elf64_Ehdr *>(f.data())->e_entry = 0x10; }},
+        {"LaterCodeSegmentOverTheFirst", "segments overlap",
+         [](std::vector<uint8_t> &f) {
+             auto *h = reinterpret_cast<Elf64_Ehdr *>(f.data());
+             auto *ph = reinterpret_cast<Elf64_Phdr *>(f.data() + h->e_phoff);
+             Elf64_Phdr *code = nullptr, *last = nullptr;
+             for (int k = 0; k < h->e_phnum; ++k)
+                 if (ph[k].p_type == PT_LOAD) {
+                     if (!code && (ph[k].p_flags & PF_X))
+                         code = &ph[k];
+                     last = &ph[k];
+                 }
+             ASSERT_TRUE(code && last && last != code);
+             last->p_vaddr = code->p_vaddr;
+             last->p_flags |= PF_X;
+         }},
+    };
+    for (const auto &c : cases) {
+        std::vector<uint8_t> f = file;
+        c.change(f);
+        auto j = judge_bytes(f.data(), f.size());
+        ASSERT_TRUE(j.ok()) << c.name << ": " << j.error;
+        EXPECT_EQ(shown(j.value.kinds), "{NotUnderstood}") << c.name << "\n" << j.value.report();
+        EXPECT_NE(j.value.not_followed.find(c.why), std::string::npos) << c.name << ": " << j.value.not_followed;
     }
 }
 
