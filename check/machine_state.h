@@ -35,7 +35,7 @@ struct Iteration {
     // Inputs of an `or` that adds: each must keep its low bits clear, so its
     // stride must be a multiple of the modulus.
     std::vector<std::pair<Int, uint64_t>> aligned;
-    int64_t chain_steps = 0, elements_loaded = 0, fills = 0;
+    int64_t chain_steps = 0, elements_loaded = 0, fills = 0, rands = 0;
 };
 
 class Machine {
@@ -71,6 +71,7 @@ public:
     void not_followed_call(const std::string &why);
     std::string after_failure_, before_failure_;
     std::set<std::string> imports_called;
+    int64_t rand_calls = 0; // before the first reading, constructors included
 
     // Static data keeps the bytes the file gives it, the loader's relative
     // relocations applied, until code writes it: known once the machine has

@@ -218,6 +218,7 @@ void Machine::arrive(uint64_t head)
         cur_.chain_steps = out.chain_steps - cur_.chain_steps;
         cur_.elements_loaded = out.elements_loaded - cur_.elements_loaded;
         cur_.fills = fill_count - cur_.fills;
+        cur_.rands = rand_calls - cur_.rands;
         if (timed && cur_.elements_loaded == 0 && cur_.chain_steps == 0)
             ++empty_iterations_[head];
         history_.push_back(std::move(cur_));
@@ -251,6 +252,7 @@ void Machine::arrive(uint64_t head)
     cur_.chain_steps = out.chain_steps;
     cur_.elements_loaded = out.elements_loaded;
     cur_.fills = fill_count;
+    cur_.rands = rand_calls;
 }
 
 // Runs the iterations after b in one step, for as long as each would take b's
@@ -267,7 +269,7 @@ bool Machine::accelerate(const Iteration &a, const Iteration &b)
     }
     if (a.pcs != b.pcs || a.fixed != b.fixed || a.branches.size() != b.branches.size() ||
         a.memory.size() != b.memory.size() || a.chain_steps != b.chain_steps ||
-        a.elements_loaded != b.elements_loaded || a.fills != b.fills)
+        a.elements_loaded != b.elements_loaded || a.fills != b.fills || a.rands != b.rands)
         return false;
     if (a.aligned.size() != b.aligned.size())
         return false;
@@ -318,7 +320,7 @@ bool Machine::accelerate(const Iteration &a, const Iteration &b)
     // build of the program gets there, so the loop is not accelerated and
     // runs into the step limit instead.
     int64_t product, sum;
-    for (auto [per, total] : {std::pair<int64_t, int64_t>{b.fills, fill_count}, {b.chain_steps, out.chain_steps},
+    for (auto [per, total] : {std::pair<int64_t, int64_t>{b.fills, fill_count}, {b.rands, rand_calls}, {b.chain_steps, out.chain_steps},
                               {b.elements_loaded, out.elements_loaded}, {1, empty_iterations_.count(head_) ? empty_iterations_.at(head_) : 0}})
         if (__builtin_mul_overflow(per, m, &product) || __builtin_add_overflow(total, product, &sum))
             return false;
@@ -341,6 +343,7 @@ bool Machine::accelerate(const Iteration &a, const Iteration &b)
             wrote(lo, hi - lo + 64 < hi - lo ? ~0ull - lo : hi - lo + 64);
         }
     fill_count += b.fills * m;
+    rand_calls += b.rands * m;
     if (timed && b.elements_loaded == 0 && b.chain_steps == 0)
         empty_iterations_[head_] += m;
     out.chain_steps += b.chain_steps * m;
@@ -623,6 +626,7 @@ void Machine::run_constructors()
     head_ = 0;
     skip_ = misses_ = 0;
     fill_count = fill_lo = fill_hi = 0;
+    widened.clear();
 }
 
 // What the loader maps, as the kernel maps it: program headers in order,

@@ -22,6 +22,9 @@ void reading(Machine &m, const std::string &how)
     m.timed = true;
     m.have_array = m.fill_count == elements && m.fill_hi - m.fill_lo == 8 * (elements - 1);
     m.array = m.fill_lo;
+    if (m.rand_calls != elements && m.before_failure_.empty())
+        m.problem(Problem::SamplesNotUnseeded, std::to_string(m.rand_calls) +
+                                                   " calls of rand() before the first reading, not 10,000,000");
     if (!m.before_failure_.empty())
         m.problem(Problem::NotUnderstood, m.before_failure_);
     else if (!m.have_array)
@@ -82,6 +85,16 @@ void call_import(Machine &m, const std::string &name)
     // in the C library, and the exit handlers' registration in its own.
     if (name != "rand" && name != "__cxa_atexit")
         m.forget_data();
+    if (name == "rand" && !m.timed && !m.after)
+        ++m.rand_calls;
+    // The generator's seed, by any of its names: the samples are another
+    // sequence than the unseeded one the figure is for.
+    for (const char *seed : {"srand", "srandom", "initstate", "setstate", "srand48", "seed48", "lcong48"})
+        if (name == seed && !m.after) {
+            m.problem(Problem::SamplesNotUnseeded, "a call of " + name + ": the samples are another sequence");
+            m.clobber_for_call();
+            return;
+        }
     const std::string shown = name.empty() ? std::string("an import the file does not name") : name;
     if (!name.empty())
         m.imports_called.insert(name);

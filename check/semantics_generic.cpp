@@ -66,6 +66,10 @@ Problem kind_of(const Insn &i)
 
 bool execute_generic(Machine &m, const Insn &i)
 {
+    // A trap ends the process: nothing after it runs.
+    if (i.mnemonic == ZYDIS_MNEMONIC_UD0 || i.mnemonic == ZYDIS_MNEMONIC_UD1 || i.mnemonic == ZYDIS_MNEMONIC_UD2 ||
+        i.mnemonic == ZYDIS_MNEMONIC_HLT)
+        return m.fail("a trap, where the process ends: " + i.text);
     if (i.mnemonic == ZYDIS_MNEMONIC_SYSCALL || i.mnemonic == ZYDIS_MNEMONIC_SYSENTER || i.mnemonic == ZYDIS_MNEMONIC_INT ||
         i.mnemonic == ZYDIS_MNEMONIC_INT1 || i.mnemonic == ZYDIS_MNEMONIC_INT3 || i.mnemonic == ZYDIS_MNEMONIC_INTO) {
         m.forget_data();

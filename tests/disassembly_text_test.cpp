@@ -89,13 +89,16 @@ std::string text_verdict_without_relocations(const std::string &source, const st
 // The text holds no data sections: it shows no constructors to run (an
 // import that starts other work, called only from one, cannot be judged),
 // and no initial data (a count or a kernel's pointer read from a global is
-// not known).
+// not known); a constructor's extra draw is not seen at all, which the
+// verdict's "read from the text" line says.
 const Unnamed unseen_constructors[] = {{"thread_from_a_constructor.cpp", "g++", "started NotUnderstood"},
                                        {"thread_from_a_constructor.cpp", "clang++", "started NotUnderstood"},
                                        {"count_from_a_global.cpp", "g++", "started NotUnderstood"},
                                        {"count_from_a_global.cpp", "clang++", "started NotUnderstood"},
                                        {"kernel_through_a_function_pointer.cpp", "g++", "started NotUnderstood"},
-                                       {"kernel_through_a_function_pointer.cpp", "clang++", "started NotUnderstood"}};
+                                       {"kernel_through_a_function_pointer.cpp", "clang++", "started NotUnderstood"},
+                                       {"extra_draw_in_a_constructor.cpp", "g++", "started"},
+                                       {"extra_draw_in_a_constructor.cpp", "clang++", "started"}};
 
 std::string text_verdict(const std::string &source, const std::string &compiler, const std::string &binary)
 {
