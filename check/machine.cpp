@@ -14,7 +14,7 @@ namespace {
 // than any build of the program needs (a few hundred; 2,000,000 for a loop
 // the machine cannot run in one step that the tests keep), and little
 // enough that any input ends in well under a second.
-const uint64_t work_limit = 3000000;
+const uint64_t work_limit = 2200000;
 
 // The stack slots the machine keeps: the program uses a few dozen, and a
 // loop that pushes without end would otherwise fill memory before the

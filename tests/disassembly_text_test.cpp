@@ -310,21 +310,43 @@ TEST(DisassemblyTool, TextThatCannotBeJudgedSaysWhy)
     }
 }
 
-// Inputs found to break the tool (tests/broken/): each ends, as not
-// understood, and the tool cannot judge it. The first made the machine copy
-// a stack that grew at every step until nothing answered.
+// The tool on a file, without a run.
+ToolOutcome tool_on_file(const std::string &path)
+{
+    std::FILE *out = std::tmpfile(), *err = std::tmpfile();
+    std::string p = path;
+    char name[] = "test_sum_check", no_run[] = "--no-run";
+    char *argv[] = {name, no_run, p.data(), nullptr};
+    ToolOutcome o{run_check_tool(3, argv, stdin, out, err), "", ""};
+    for (auto f : {std::make_pair(out, &o.out), std::make_pair(err, &o.err)}) {
+        std::rewind(f.first);
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f.first)) > 0)
+            f.second->append(buf, n);
+        std::fclose(f.first);
+    }
+    return o;
+}
+
+// Inputs found to break the tool (tests/broken/, objdump text or an ELF
+// file): each ends, as not understood, and the tool cannot judge it. The
+// first made the machine copy a stack that grew at every step until nothing
+// answered; the second, a fuzzed build, ran steps that cost most until the
+// work limit was lowered.
 TEST(DisassemblyTool, InputsFoundToBreakTheMachineEndAsNotUnderstood)
 {
     size_t n = 0;
     for (const auto &entry : std::filesystem::directory_iterator(BROKEN_INPUTS)) {
-        std::ifstream in(entry.path());
+        std::ifstream in(entry.path(), std::ios::binary);
         std::string text((std::istreambuf_iterator<char>(in)), {});
         ++n;
-        std::string v = from_text(text);
+        const bool elf = text.compare(0, 4, "\x7f" "ELF") == 0;
+        std::string v = elf ? verdict(read_elf_file(entry.path().string())) : from_text(text);
         EXPECT_NE(v.find("NotUnderstood"), std::string::npos) << entry.path() << ": " << v;
-        ToolOutcome o = tool_on_text(text);
+        ToolOutcome o = elf ? tool_on_file(entry.path().string()) : tool_on_text(text);
         EXPECT_EQ(o.status, 2) << entry.path() << "\n" << o.out << o.err;
-        EXPECT_NE(o.err.find("cannot judge: the machine code cannot be followed: "), std::string::npos) << o.err;
+        EXPECT_NE(o.err.find("cannot be followed"), std::string::npos) << o.err;
     }
     EXPECT_GT(n, 0u) << "nothing in " << BROKEN_INPUTS;
 }
