@@ -78,6 +78,11 @@ bool execute_generic(Machine &m, const Insn &i)
     }
     if (m.timed && system_or_timing(i))
         m.problem(Problem::OtherWorkInTimedRegion, "a system or timing instruction: " + i.text);
+    // A clock of its own outside the readings (the time stamp counter read
+    // for the report): not what the program does, and not followed.
+    if (!m.timed && (i.mnemonic == ZYDIS_MNEMONIC_RDTSC || i.mnemonic == ZYDIS_MNEMONIC_RDTSCP ||
+                     i.mnemonic == ZYDIS_MNEMONIC_RDPMC))
+        m.not_followed_call("a read of the processor's own counters, which the program never makes: " + i.text);
     bool data = false, sum = false;
     for (const auto &op : i.operands) {
         if (!op.reads() || (op.kind == Operand::Kind::Register && !is_vector(op.reg)) ||
