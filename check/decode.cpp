@@ -27,7 +27,10 @@ Operand convert(const ZydisDecodedOperand &o)
 {
     Operand op;
     op.access = o.actions;
-    op.visible = o.visibility == ZYDIS_OPERAND_VISIBILITY_EXPLICIT;
+    // An implicit operand is written in the instruction's text even where its
+    // encoding names it nowhere: add $0x100, %rax in the accumulator's short
+    // form (48 05 imm32) is the same two-operand add as any other.
+    op.visible = o.visibility == ZYDIS_OPERAND_VISIBILITY_EXPLICIT || o.visibility == ZYDIS_OPERAND_VISIBILITY_IMPLICIT;
     op.width = o.size;
     op.element_width = o.element_size;
     op.element_count = o.element_count;

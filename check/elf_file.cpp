@@ -142,7 +142,7 @@ std::string read_symbols(const uint8_t *b, const std::vector<Section> &sections,
 
 // The imported name of each GOT slot, from one table of relocations.
 std::string read_imports(const uint8_t *b, const std::vector<Section> &sections, const Section &rela,
-                         std::map<uint64_t, std::string> *out)
+                         std::map<uint64_t, std::string> *out, Elf *elf)
 {
     if (rela.entsize != sizeof(Elf64_Rela) || rela.link >= sections.size())
         return "relocations '" + rela.name + "' are malformed";
@@ -156,12 +156,21 @@ std::string read_imports(const uint8_t *b, const std::vector<Section> &sections,
         auto r = load<Elf64_Rela>(b + rela.offset + k * sizeof(Elf64_Rela));
         auto kind = ELF64_R_TYPE(r.r_info);
         uint64_t index = ELF64_R_SYM(r.r_info);
-        if (kind != R_X86_64_JUMP_SLOT && kind != R_X86_64_GLOB_DAT)
+        if (kind == R_X86_64_RELATIVE) {
+            elf->relative[r.r_offset] = static_cast<uint64_t>(r.r_addend);
             continue;
+        }
+        if (kind != R_X86_64_JUMP_SLOT && kind != R_X86_64_GLOB_DAT) {
+            if (kind != R_X86_64_NONE)
+                elf->relocated.insert(r.r_offset);
+            continue;
+        }
         if (index >= table.size / sizeof(Elf64_Sym))
             return "a relocation names a symbol past its table";
         auto s = load<Elf64_Sym>(b + table.offset + index * sizeof(Elf64_Sym));
         (*out)[r.r_offset] = name_at(b, *strings, s.st_name);
+        if (ELF64_ST_BIND(s.st_info) == STB_WEAK && s.st_shndx == SHN_UNDEF)
+            elf->weak_imports.insert(r.r_offset);
     }
     return "";
 }
@@ -173,7 +182,7 @@ Result<Elf> read_tables(Elf elf)
         if (sec.type == SHT_SYMTAB || sec.type == SHT_DYNSYM)
             why = read_symbols(elf.bytes, elf.sections, sec, &elf.symbols);
         else if (sec.type == SHT_RELA && sec.link != 0)
-            why = read_imports(elf.bytes, elf.sections, sec, &elf.imports);
+            why = read_imports(elf.bytes, elf.sections, sec, &elf.imports, &elf);
         if (!why.empty())
             return failure<Elf>(why);
     }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,14 @@ public:
     // The GOT's slots that the dynamic linker fills with an imported symbol's
     // address (JUMP_SLOT and GLOB_DAT relocations), by slot address.
     std::map<uint64_t, std::string> imports;
+    // What the loader writes into the image beside the GOT's slots: each
+    // R_X86_64_RELATIVE relocation's value (the link-time address it names,
+    // by where it goes), the slots of imports no library need define (weak
+    // and undefined: 0 unless one does), and where any other relocation
+    // writes (a copied object such as stdout, a symbol's address).
+    std::map<uint64_t, uint64_t> relative;
+    std::set<uint64_t> weak_imports;
+    std::set<uint64_t> relocated;
 
     // The file's bytes at virtual address `addr` within an executable loaded
     // segment, and how many follow there; nullptr if `addr` is not code.

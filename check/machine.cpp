@@ -10,9 +10,16 @@ namespace sumcheck {
 
 namespace {
 
-// Far more than the default build needs (a few hundred), and few enough
-// to end within seconds when a loop cannot be run in one step.
-const uint64_t step_limit = 5000000;
+// The machine's work, in units of about one instruction's run: far more
+// than any build of the program needs (a few hundred; 2,000,000 for a loop
+// the machine cannot run in one step that the tests keep), and little
+// enough that any input ends in well under a second.
+const uint64_t work_limit = 2200000;
+
+// The stack slots the machine keeps: the program uses a few dozen, and a
+// loop that pushes without end would otherwise fill memory before the
+// work limit is reached.
+const size_t stack_slot_limit = 1 << 16;
 
 bool is_gpr(ZydisRegister r)
 {
@@ -44,7 +51,7 @@ const char *problem_name(Problem p)
         NAME(MoreThanOnePass) NAME(FusedMultiplyAdd) NAME(SinglePrecision) NAME(VectorLanes)
         NAME(SecondAccumulator) NAME(TermsAddedTogether) NAME(UndoubledElement) NAME(SumInMemory)
         NAME(IntegerWork) NAME(SecondMemoryStream) NAME(OutOfOrder) NAME(WrongElementCount)
-        NAME(WorkBesideTheProgram)
+        NAME(WorkBesideTheProgram) NAME(SamplesNotUnseeded)
 #undef NAME
     }
     return "?";
@@ -53,14 +60,45 @@ const char *problem_name(Problem p)
 const char *role_name(Role r)
 {
     static const char *const names[] = {"none", "padding", "branch", "compare", "walk", "element load",
-                                        "doubling", "lane move", "chain add", "unjustified"};
+                                        "doubling", "lane move", "chain add", "copy of the sum", "unjustified"};
     return names[static_cast<int>(r)];
 }
 
 void Machine::problem(Problem p, const std::string &why)
 {
-    if (!after || p == Problem::KernelOutsideTimedRegion)
+    // What it cannot follow ends the run: what follows from a value it does
+    // not know is not known either, and a fault is only one it established.
+    if (p == Problem::NotUnderstood)
+        fail(why);
+    if (!after || p == Problem::KernelOutsideTimedRegion || p == Problem::WorkBesideTheProgram)
         out.problems.emplace(p, why);
+}
+
+void Machine::not_followed_call(const std::string &why)
+{
+    if (startup) {
+        fail(why);
+    } else if (after) {
+        if (after_failure_.empty())
+            after_failure_ = why;
+        fail(why);
+    } else if (!timed) {
+        // Before the first reading the run goes on, so that a main that
+        // never reads the clock is still told apart; the first reading
+        // then cannot be followed.
+        if (before_failure_.empty())
+            before_failure_ = why;
+    } else {
+        problem(Problem::NotUnderstood, why);
+    }
+}
+
+// A load from static data whose bytes are not the file's: its value is
+// unknown, and once per element it is a second stream beside the array.
+void Machine::static_load()
+{
+    if (timed && current)
+        static_loads_.insert(current->addr);
 }
 
 bool Machine::fail(const std::string &why)
@@ -75,6 +113,23 @@ bool Machine::fail(const std::string &why)
     }
     return false;
 }
+
+bool Machine::spend(uint64_t units)
+{
+    work += units;
+    // What runs before main may take a third of it, so that a constructor
+    // the machine cannot follow leaves main what it needs.
+    if (startup && work > work_limit / 3)
+        return fail("more work than " + std::to_string(work_limit / 3) + " instructions' worth before main");
+    if (work <= work_limit)
+        return true;
+    return fail("more work than " + std::to_string(work_limit) +
+                " instructions' worth to run: a loop the machine cannot run in one step");
+}
+
+// A copy of the state costs about as much as a step for its registers, and
+// grows with the stack slots it holds.
+uint64_t Machine::state_cost() const { return 1 + s.stack.size() / 2; }
 
 int64_t Machine::element_of(int64_t addr) const
 {
@@ -154,6 +209,73 @@ static const uint8_t *constant_bytes(const Elf &elf, int64_t addr, unsigned byte
     return holders == 1 && inside ? elf.data(a, bytes) : nullptr;
 }
 
+void Machine::wrote(uint64_t addr, uint64_t bytes)
+{
+    if (written.size() >= 4096) { // more than any build of the program makes
+        forget_data();
+        return;
+    }
+    written.push_back({addr, addr + bytes < addr ? ~0ull : addr + bytes});
+}
+
+// The file's bytes at a link-time address in a writable segment that no
+// code has written since the program started, with the loader's relative
+// relocations applied; false where they are not known.
+bool Machine::initial(int64_t addr, unsigned bytes, uint64_t *value) const
+{
+    const uint64_t a = static_cast<uint64_t>(addr);
+    if (!data_known || bytes == 0 || bytes > 8 || a + bytes < a)
+        return false;
+    for (const auto &w : written)
+        if (a < w.second && w.first < a + bytes)
+            return false;
+    const Elf &elf = p_.elf();
+    // Of two mappings of one address the loader's last one wins: only bytes
+    // one segment alone maps are the file's.
+    const Segment *holder = nullptr;
+    for (const auto &seg : elf.segments) {
+        if (seg.type != PT_LOAD)
+            continue;
+        const bool reaches = a >= seg.vaddr ? a - seg.vaddr < seg.memsz : seg.vaddr - a < bytes;
+        if (!reaches)
+            continue;
+        if (holder)
+            return false;
+        holder = &seg;
+    }
+    if (!holder || !(holder->flags & PF_W) || a - holder->vaddr > holder->memsz || bytes > holder->memsz - (a - holder->vaddr))
+        return false;
+    // What the loader writes there: a relative relocation's value, whole;
+    // any other relocation's, or an import's slot, is not the file's.
+    for (uint64_t k = (a & ~7ull) - (a >= 8 ? 8 : 0); k < a + bytes; k += 1) {
+        if (k + 8 <= a)
+            continue;
+        if (elf.relocated.count(k) || elf.imports.count(k))
+            return false;
+        auto r = elf.relative.find(k);
+        if (r != elf.relative.end()) {
+            if (k != a || bytes != 8)
+                return false;
+            *value = r->second;
+            return true;
+        }
+    }
+    uint64_t v = 0;
+    const uint64_t off = a - holder->vaddr;
+    for (unsigned k = 0; k < bytes; ++k) {
+        uint8_t byte = 0;
+        if (off + k < holder->filesz) {
+            const uint8_t *b = elf.data(a + k, 1);
+            if (!b)
+                return false;
+            byte = *b;
+        }
+        v |= static_cast<uint64_t>(byte) << (8 * k);
+    }
+    *value = v;
+    return true;
+}
+
 Int Machine::load_int(Int addr, unsigned bytes)
 {
     note_memory(addr, false);
@@ -170,17 +292,34 @@ Int Machine::load_int(Int addr, unsigned bytes)
                              : Int::unknown();
     }
     if (addr.is_number()) {
-        if (bytes == 8 && p_.elf().imports.count(static_cast<uint64_t>(addr.v)))
+        if (bytes == 8 && p_.elf().imports.count(static_cast<uint64_t>(addr.v))) {
+            // A slot code has written holds what it wrote, not the import.
+            for (const auto &w : written)
+                if (static_cast<uint64_t>(addr.v) < w.second && w.first < static_cast<uint64_t>(addr.v) + 8)
+                    return Int::unknown();
+            // The C runtime's weak hooks that no C library defines (the
+            // profiler's start and the transactional memory's tables) are
+            // 0 unless something of the build defines them.
+            if (p_.elf().weak_imports.count(static_cast<uint64_t>(addr.v))) {
+                const std::string &name = p_.elf().imports.at(static_cast<uint64_t>(addr.v));
+                if (name == "__gmon_start__" || name == "_ITM_registerTMCloneTable" || name == "_ITM_deregisterTMCloneTable")
+                    return Int::number(0);
+            }
             return Int::of(Int::Base::Import, addr.v);
+        }
         if (const uint8_t *b = constant_bytes(p_.elf(), addr.v, bytes)) {
             uint64_t v = 0;
             std::memcpy(&v, b, bytes);
             return Int::number(static_cast<int64_t>(v));
         }
-        if (timed && element_of(addr.v & ~7ll) >= 0)
+        if (timed && element_of(addr.v & ~7ll) >= 0) {
             problem(Problem::IntegerWork, "elements loaded into general registers");
-        else if (timed)
-            problem(Problem::SecondMemoryStream, "a load from static data beside the array");
+            return Int::unknown();
+        }
+        static_load();
+        uint64_t v;
+        if (initial(addr.v, bytes, &v))
+            return Int::number(static_cast<int64_t>(v));
         return Int::unknown();
     }
     if (timed)
@@ -213,8 +352,10 @@ Lane Machine::load_lane(Int addr)
             std::memcpy(&v, b, 8);
             return Lane::constant(v);
         }
-        if (timed)
-            problem(Problem::SecondMemoryStream, "a load from static data beside the array");
+        static_load();
+        uint64_t v;
+        if (initial(addr.v, 8, &v))
+            return Lane::constant(v);
         return Lane::unknown();
     }
     if (timed)
@@ -240,14 +381,23 @@ void Machine::store(Int addr, unsigned bytes, const std::vector<Slot> &values)
             s.stack[addr.v + 8 * k] = k < values.size() ? values[k] : Slot{};
         return;
     }
+    if (timed && addr.is_number())
+        wrote(static_cast<uint64_t>(addr.v), bytes ? bytes : 8);
     if (timed) {
-        problem(Problem::StoreInTimedRegion, addr.is_number() ? "a store to static memory" : "a store through a pointer the machine does not know");
+        // A store through a pointer it lost may be to the stack, where the
+        // sum may be kept: that is not known to be a fault.
+        if (addr.is_number())
+            problem(Problem::StoreInTimedRegion, "a store to static memory");
+        else
+            fail("a store through a pointer the machine does not know");
         return;
     }
     if (!addr.is_number()) {
         s.stack.clear(); // it may have been anywhere
+        forget_data();
         return;
     }
+    wrote(static_cast<uint64_t>(addr.v), bytes ? bytes : 8);
     if (doubles && bytes % 8 == 0) {
         for (unsigned k = 0; k < bytes / 8; ++k) {
             int64_t a = addr.v + 8 * k;
@@ -384,8 +534,11 @@ bool Machine::write_lanes(const Insn &i, const Operand &op, const std::vector<La
 
 bool Machine::step()
 {
-    if (++out.steps > step_limit)
-        return fail("more than " + std::to_string(step_limit) + " instructions to run: a loop the machine cannot run in one step");
+    ++out.steps;
+    if (!spend(1))
+        return false;
+    if (s.stack.size() > stack_slot_limit)
+        return fail("more than " + std::to_string(stack_slot_limit) + " stack slots written: a stack that grows without end");
     auto r = p_.at(s.pc);
     if (!r.ok())
         return fail(r.error);

@@ -23,9 +23,9 @@ const int64_t elements = 10000000;
 
 // What the last flag-setting instruction computed.
 struct Flags {
-    enum class Op : uint8_t { Unknown, Sub, Add, Logic };
+    enum class Op : uint8_t { Unknown, Sub, Add, Logic, Shift };
     Op op = Op::Unknown;
-    Int a, b;          // Sub: a - b; Add: a + b; Logic: the result in a
+    Int a, b;          // Sub: a - b; Add: a + b; Logic, Shift: the result in a (Shift: zero and sign alone)
     uint8_t width = 64;
     bool carry = true; // inc and dec leave the carry as it was: not known here
 };

@@ -10,7 +10,7 @@
 namespace sumcheck {
 
 // Why an instruction may run once per element.
-enum class Role : uint8_t { None, Padding, Branch, Compare, Walk, Load, Doubling, LaneMove, ChainStep, Unjustified };
+enum class Role : uint8_t { None, Padding, Branch, Compare, Walk, Load, Doubling, LaneMove, ChainStep, SumCopy, Unjustified };
 const char *role_name(Role r);
 
 struct BranchRecord {
@@ -35,7 +35,7 @@ struct Iteration {
     // Inputs of an `or` that adds: each must keep its low bits clear, so its
     // stride must be a multiple of the modulus.
     std::vector<std::pair<Int, uint64_t>> aligned;
-    int64_t chain_steps = 0, elements_loaded = 0, fills = 0;
+    int64_t chain_steps = 0, elements_loaded = 0, fills = 0, rands = 0;
 };
 
 class Machine {
@@ -65,7 +65,33 @@ public:
     int64_t fill_lo = 0, fill_hi = 0, fill_count = 0;
 
     void problem(Problem p, const std::string &why);
+    void static_load();
+    // A call of an import it does not know: not followed, after the end
+    // reading too, where nothing else it cannot follow matters.
+    void not_followed_call(const std::string &why);
+    std::string after_failure_, before_failure_;
+    std::set<std::string> imports_called;
+    int64_t rand_calls = 0; // before the first reading, constructors included
+
+    // Static data keeps the bytes the file gives it, the loader's relative
+    // relocations applied, until code writes it: known once the machine has
+    // run every constructor and seen each store, and forgotten at a store
+    // it cannot place, or a call that may write anywhere.
+    bool data_known = false;
+    bool startup = false; // running the constructors, before main
+    std::string startup_failure_; // why what runs before main was not followed, if it was not
+    std::vector<std::pair<uint64_t, uint64_t>> written; // [from, to) of static bytes stored to
+    void wrote(uint64_t addr, uint64_t bytes);
+    void forget_data() { data_known = false; }
+    bool initial(int64_t addr, unsigned bytes, uint64_t *value) const;
+    std::set<uint64_t> static_loads_; // timed loads from static data of unknown value
     bool fail(const std::string &why); // NotUnderstood, and the run stops
+    // Every unit of the machine's work counts against one limit: a step, a
+    // copy of the state (by its size), a loop's acceleration. False, and
+    // the run stops as not understood, once the limit is spent.
+    bool spend(uint64_t units);
+    uint64_t state_cost() const;
+    uint64_t work = 0;
 
     Int reg(ZydisRegister r) const;
     void set_reg(ZydisRegister r, Int v);
@@ -93,6 +119,7 @@ private:
     bool accelerate(const Iteration &a, const Iteration &b);
     void finish();
     void after_the_end();
+    void run_constructors();
 
     struct PcStat {
         int64_t count = 0;
@@ -115,6 +142,12 @@ private:
     std::map<uint64_t, Run::Loop> loops_;
     std::map<uint64_t, int64_t> empty_iterations_; // timed iterations that loaded no element and added nothing
 };
+
+// A system call's number that only maps, protects or unmaps memory.
+inline bool memory_system_call(const Int &number)
+{
+    return number.is_number() && (number.v == 9 || number.v == 10 || number.v == 11 || number.v == 12);
+}
 
 // The instruction semantics: false when the machine cannot follow it.
 bool execute(Machine &m, const Insn &i);

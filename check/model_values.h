@@ -33,6 +33,7 @@ enum class Problem : uint8_t {
     OutOfOrder,               // a doubled element added other than next in ascending order
     WrongElementCount,        // the sum ends with other than all 10,000,000 elements
     WorkBesideTheProgram,     // imports that make other work run while the clock runs
+    SamplesNotUnseeded,       // not 10,000,000 calls of rand() before the start reading, or the generator seeded
 };
 
 const char *problem_name(Problem p);
@@ -42,7 +43,7 @@ const Problem all_problems[] = {
     Problem::OtherWorkInTimedRegion, Problem::MoreThanOnePass, Problem::FusedMultiplyAdd,
     Problem::SinglePrecision, Problem::VectorLanes, Problem::SecondAccumulator, Problem::TermsAddedTogether,
     Problem::UndoubledElement, Problem::SumInMemory, Problem::IntegerWork, Problem::SecondMemoryStream,
-    Problem::OutOfOrder, Problem::WrongElementCount, Problem::WorkBesideTheProgram,
+    Problem::OutOfOrder, Problem::WrongElementCount, Problem::WorkBesideTheProgram, Problem::SamplesNotUnseeded,
 };
 
 struct Lane {

@@ -5,6 +5,8 @@
 #include <elf.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace sumcheck {
@@ -42,9 +44,15 @@ const Overhead overheads[] = {
     {Role::Padding, 1, Problem::OtherWorkInTimedRegion, "padding instructions"},
 };
 
-// Imports that make other work run while the clock runs.
-const char *const concurrent_imports[] = {"pthread_create", "setitimer", "timer_create", "signal", "sigaction",
-                                          "alarm", "mcount", "__monstartup", "profil", "__cyg_profile_func_enter"};
+// Elements per copy of the sum the loops may make at most.
+const int64_t sum_copy_every = 8;
+
+// Imports that make other work run while the clock runs, which code main
+// does not call (a constructor) may call.
+const char *const concurrent_imports[] = {"pthread_create", "setitimer", "timer_create", "signal", "sigaction", "sigset",
+                                          "bsd_signal", "sysv_signal", "__sysv_signal", "alarm", "ualarm", "mcount",
+                                          "__monstartup", "profil", "__cyg_profile_func_enter", "syscall", "clone",
+                                          "clone3", "dlsym", "dlopen", "timer_settime", "timerfd_settime", "fork", "vfork"};
 
 // main's address: its symbol, or what the entry point hands __libc_start_main.
 uint64_t find_main(const Program &p)
@@ -210,6 +218,7 @@ void Machine::arrive(uint64_t head)
         cur_.chain_steps = out.chain_steps - cur_.chain_steps;
         cur_.elements_loaded = out.elements_loaded - cur_.elements_loaded;
         cur_.fills = fill_count - cur_.fills;
+        cur_.rands = rand_calls - cur_.rands;
         if (timed && cur_.elements_loaded == 0 && cur_.chain_steps == 0)
             ++empty_iterations_[head];
         history_.push_back(std::move(cur_));
@@ -227,22 +236,32 @@ void Machine::arrive(uint64_t head)
             }
         }
     } else {
+        // Back at the loop whose skipped iterations are over, the misses
+        // stand, so that each watch comes after twice as many iterations.
+        if (head != head_)
+            misses_ = 0;
         history_.clear();
         head_ = head;
-        misses_ = skip_ = 0;
+        skip_ = 0;
     }
     recording_ = true;
     cur_ = Iteration{};
+    if (!spend(state_cost()))
+        return;
     cur_.start = s;
     cur_.chain_steps = out.chain_steps;
     cur_.elements_loaded = out.elements_loaded;
     cur_.fills = fill_count;
+    cur_.rands = rand_calls;
 }
 
 // Runs the iterations after b in one step, for as long as each would take b's
 // path: false if the loop does not repeat with constant strides.
 bool Machine::accelerate(const Iteration &a, const Iteration &b)
 {
+    // Three copies of the state, each walked twice, and a bisection per branch.
+    if (!spend(6 * state_cost() + 4 * a.branches.size() + a.memory.size() / 16))
+        return false;
     if (a.pcs == b.pcs && a.fixed != b.fixed && !widened.count(head_)) {
         widened.insert(head_);
         widened.insert(a.pcs.begin(), a.pcs.end());
@@ -250,7 +269,7 @@ bool Machine::accelerate(const Iteration &a, const Iteration &b)
     }
     if (a.pcs != b.pcs || a.fixed != b.fixed || a.branches.size() != b.branches.size() ||
         a.memory.size() != b.memory.size() || a.chain_steps != b.chain_steps ||
-        a.elements_loaded != b.elements_loaded || a.fills != b.fills)
+        a.elements_loaded != b.elements_loaded || a.fills != b.fills || a.rands != b.rands)
         return false;
     if (a.aligned.size() != b.aligned.size())
         return false;
@@ -301,7 +320,7 @@ bool Machine::accelerate(const Iteration &a, const Iteration &b)
     // build of the program gets there, so the loop is not accelerated and
     // runs into the step limit instead.
     int64_t product, sum;
-    for (auto [per, total] : {std::pair<int64_t, int64_t>{b.fills, fill_count}, {b.chain_steps, out.chain_steps},
+    for (auto [per, total] : {std::pair<int64_t, int64_t>{b.fills, fill_count}, {b.rands, rand_calls}, {b.chain_steps, out.chain_steps},
                               {b.elements_loaded, out.elements_loaded}, {1, empty_iterations_.count(head_) ? empty_iterations_.at(head_) : 0}})
         if (__builtin_mul_overflow(per, m, &product) || __builtin_add_overflow(total, product, &sum))
             return false;
@@ -313,7 +332,18 @@ bool Machine::accelerate(const Iteration &a, const Iteration &b)
             fill_lo = std::min({fill_lo, last, b.memory[k].addr.v});
             fill_hi = std::max({fill_hi, last, b.memory[k].addr.v});
         }
+    // What the skipped iterations store to static memory is written, from
+    // the first address to the last.
+    for (size_t k = 0; k < b.memory.size(); ++k)
+        if (b.memory[k].store && b.memory[k].addr.base == Int::Base::Number) {
+            const int64_t dd = static_cast<int64_t>(static_cast<uint64_t>(b.memory[k].addr.v) -
+                                                    static_cast<uint64_t>(a.memory[k].addr.v));
+            const uint64_t first = static_cast<uint64_t>(b.memory[k].addr.v), last = static_cast<uint64_t>(at(b.memory[k].addr, dd, m).v);
+            const uint64_t lo = std::min(first, last), hi = std::max(first, last);
+            wrote(lo, hi - lo + 64 < hi - lo ? ~0ull - lo : hi - lo + 64);
+        }
     fill_count += b.fills * m;
+    rand_calls += b.rands * m;
     if (timed && b.elements_loaded == 0 && b.chain_steps == 0)
         empty_iterations_[head_] += m;
     out.chain_steps += b.chain_steps * m;
@@ -335,6 +365,8 @@ bool Machine::accelerate(const Iteration &a, const Iteration &b)
 // followed there is no concern of the timed region.
 void Machine::after_the_end()
 {
+    if (!spend(2 * state_cost()))
+        return;
     const State at_end = s;
     const Run before = out;
     const std::string failed = failure_;
@@ -348,10 +380,17 @@ void Machine::after_the_end()
     for (int k = 0; k < 100000 && step(); ++k) {
     }
     const bool kernel_after = out.chain_steps > steps;
+    auto beside = out.problems.find(Problem::WorkBesideTheProgram);
+    const std::string beside_why = beside == out.problems.end() ? "" : beside->second;
     out = before;
     if (kernel_after)
         problem(Problem::KernelOutsideTimedRegion, "chain additions after the end reading");
     failure_ = failed;
+    after = false;
+    if (!beside_why.empty())
+        problem(Problem::WorkBesideTheProgram, beside_why);
+    if (!after_failure_.empty())
+        out.problems.emplace(Problem::NotUnderstood, after_failure_);
     s = at_end;
     after = false;
     timed = true;
@@ -461,6 +500,9 @@ void Machine::finish()
         out.per_element.push_back({st.first, insn.ok() ? insn.value->text : "?", st.second.unjustified ? "unjustified" : role_name(st.second.role), st.second.count});
         if (st.second.unjustified)
             problem(st.second.kind, "runs per element, for nothing the sum needs: " + (insn.ok() ? insn.value->text : std::string("?")));
+        if (static_loads_.count(st.first))
+            problem(Problem::SecondMemoryStream, "a load from static data beside the array, per element: " +
+                                                     (insn.ok() ? insn.value->text : std::string("?")));
     }
     std::sort(out.per_element.begin(), out.per_element.end(), [](const Run::PerElement &x, const Run::PerElement &y) { return x.addr < y.addr; });
     dead_walks(ordered);
@@ -471,6 +513,13 @@ void Machine::finish()
             problem(o.kind, std::to_string(overhead[o.role]) + " " + o.what + " in the loops for " + std::to_string(loaded) +
                                 " elements loaded: more than " + std::to_string(o.per_element) +
                                 " per element, which is all a loop of the pass needs");
+    // A copy of the sum between registers: one per unrolled block, which
+    // clang makes once per 16 elements; one per element is a loop that
+    // moves its sum about for nothing.
+    if (overhead[Role::SumCopy] > loaded / sum_copy_every + per_element_count)
+        problem(Problem::OtherWorkInTimedRegion, std::to_string(overhead[Role::SumCopy]) + " copies of the sum for " +
+                                                     std::to_string(loaded) + " elements loaded: more than one per " +
+                                                     std::to_string(sum_copy_every) + " elements");
     if (out.bounded > bounded_budget)
         problem(Problem::OtherWorkInTimedRegion, std::to_string(out.bounded) +
                                                      " instructions run between the readings besides the kernel's loop: "
@@ -498,12 +547,123 @@ void Machine::finish()
                                                          std::to_string(e.second) + " times");
 }
 
+// The functions the loader and the C runtime call before main, in their
+// order: .preinit_array, .init, .init_array. False, with the reason, where
+// an entry is not known.
+bool startup_functions(const Elf &elf, std::vector<uint64_t> *out, std::string *why)
+{
+    auto array = [&](const char *name) {
+        const Section *sec = elf.section(name);
+        if (!sec)
+            return true;
+        if (sec->size % 8 || sec->size > 8 * 256) {
+            *why = std::string(name) + " is not an array of function pointers";
+            return false;
+        }
+        for (uint64_t k = 0; k < sec->size; k += 8) {
+            const uint64_t slot = sec->addr + k;
+            auto r = elf.relative.find(slot);
+            if (r != elf.relative.end()) {
+                out->push_back(r->second);
+                continue;
+            }
+            const uint8_t *b = elf.data(slot, 8);
+            if (!b || elf.relocated.count(slot) || elf.imports.count(slot)) {
+                *why = std::string("an entry of ") + name + " the file does not give";
+                return false;
+            }
+            uint64_t v;
+            std::memcpy(&v, b, 8);
+            out->push_back(v);
+        }
+        return true;
+    };
+    if (!array(".preinit_array"))
+        return false;
+    if (const Section *init = elf.section(".init"))
+        out->push_back(init->addr);
+    return array(".init_array");
+}
+
+// Runs what runs before main, each function from a call with nothing known
+// but the stack: its calls and stores are seen as main's are, and once all
+// of them are followed, static data holds the file's bytes where none of
+// them wrote.
+void Machine::run_constructors()
+{
+    std::vector<uint64_t> entries;
+    if (!startup_functions(p_.elf(), &entries, &startup_failure_))
+        return;
+    data_known = true;
+    startup = true;
+    const auto problems_before = out.problems;
+    for (uint64_t entry : entries) {
+        s = State{};
+        s.pc = entry;
+        s.gpr[4] = Int::of(Int::Base::Stack, 0);
+        push(Int::unknown()); // where it returns: the C runtime
+        stopped = false;
+        while (step()) {
+        }
+        if (!failure_.empty()) {
+            // A constructor it cannot follow leaves static data unknown,
+            // and what it showed up to there stands; what it could not
+            // follow there is no verdict on main.
+            startup_failure_ = failure_;
+            failure_.clear();
+            data_known = false;
+            out.problems.erase(Problem::NotUnderstood);
+            if (problems_before.count(Problem::NotUnderstood))
+                out.problems.insert(*problems_before.find(Problem::NotUnderstood));
+            break;
+        }
+    }
+    startup = false;
+    stopped = false;
+    s = State{};
+    recording_ = false;
+    history_.clear();
+    head_ = 0;
+    skip_ = misses_ = 0;
+    fill_count = fill_lo = fill_hi = 0;
+    widened.clear();
+}
+
+// What the loader maps, as the kernel maps it: program headers in order,
+// a later mapping over an earlier one. Code under another mapping, or an
+// entry point outside the code, is not what the file's code says.
+std::string mapping_problem(const Elf &elf)
+{
+    const auto &segs = elf.segments;
+    bool entry_in_code = false;
+    for (size_t i = 0; i < segs.size(); ++i) {
+        if (segs[i].type != PT_LOAD)
+            continue;
+        if ((segs[i].flags & PF_X) && elf.entry >= segs[i].vaddr && elf.entry - segs[i].vaddr < segs[i].filesz)
+            entry_in_code = true;
+        for (size_t j = i + 1; j < segs.size(); ++j) {
+            if (segs[j].type != PT_LOAD || !((segs[i].flags | segs[j].flags) & PF_X))
+                continue;
+            const uint64_t a0 = segs[i].vaddr, a1 = a0 + segs[i].memsz, b0 = segs[j].vaddr, b1 = b0 + segs[j].memsz;
+            if (a0 < b1 && b0 < a1)
+                return "loadable segments overlap, one of them code: the loader's later mapping wins";
+        }
+    }
+    // Text from objdump has no headers, and its entry is only what it names.
+    if (!elf.sections.empty() && !entry_in_code)
+        return "the entry point lies outside the code the file maps";
+    return "";
+}
+
 Result<Run> Machine::run()
 {
-    for (const auto &slot : p_.elf().imports)
-        for (const char *name : concurrent_imports)
-            if (slot.second == name)
-                problem(Problem::WorkBesideTheProgram, "it imports " + slot.second + ", which makes other work run");
+    const std::string mapped = mapping_problem(p_.elf());
+    if (!mapped.empty()) {
+        problem(Problem::NotUnderstood, mapped);
+        return success(out);
+    }
+    run_constructors();
+    failure_.clear();
     s.pc = find_main(p_);
     if (!s.pc)
         return failure<Run>("no main: neither its symbol nor an entry point that names it");
@@ -522,6 +682,20 @@ Result<Run> Machine::run()
     if (stopped && !out.problems.count(Problem::ClockReadings))
         after_the_end();
     finish();
+    // What runs before main and was not followed may have done anything: a
+    // GOT slot rewritten, a handler installed.
+    if (!startup_failure_.empty())
+        out.problems.emplace(Problem::NotUnderstood, "what runs before main cannot be followed: " + startup_failure_);
+    // An import that makes other work run is not shown harmless by main
+    // never calling it, where code the machine does not run may.
+    for (const auto &slot : p_.elf().imports)
+        for (const char *name : concurrent_imports)
+            if (slot.second == name && !imports_called.count(name) && !out.problems.count(Problem::WorkBesideTheProgram)) {
+                out.problems.emplace(Problem::NotUnderstood, "it imports " + slot.second +
+                                                                 ", which makes other work run, and nothing the machine "
+                                                                 "ran calls it: code it did not run may");
+                break;
+            }
     return success(out);
 }
 

@@ -22,16 +22,93 @@ void reading(Machine &m, const std::string &how)
     m.timed = true;
     m.have_array = m.fill_count == elements && m.fill_hi - m.fill_lo == 8 * (elements - 1);
     m.array = m.fill_lo;
-    if (!m.have_array)
+    if (m.rand_calls != elements && m.before_failure_.empty())
+        m.problem(Problem::SamplesNotUnseeded, std::to_string(m.rand_calls) +
+                                                   " calls of rand() before the first reading, not 10,000,000");
+    if (!m.before_failure_.empty())
+        m.problem(Problem::NotUnderstood, m.before_failure_);
+    else if (!m.have_array)
         m.fail("no array of 10,000,000 doubles filled before the first reading" + how);
+}
+
+// Imports that make other work run beside the program, by any of their
+// names: signal handlers, threads, processes, timers, the system called
+// directly or through a symbol looked up at run time, profiling, and
+// descriptors the program never opened closed or replaced.
+const char *const beside_imports[] = {
+    "signal", "sigaction", "sigset", "bsd_signal", "sysv_signal", "__sysv_signal", "ssignal", "sigvec",
+    "pthread_create", "clone", "clone3", "__clone", "thrd_create",
+    "fork", "vfork", "_Fork", "__fork", "posix_spawn", "posix_spawnp", "system", "popen",
+    "execve", "execv", "execvp", "execvpe", "execl", "execlp", "execle", "fexecve", "execveat",
+    "setitimer", "alarm", "ualarm", "timer_create", "timer_settime", "timerfd_create", "timerfd_settime",
+    "syscall", "dlsym", "dlvsym", "dlopen", "dlmopen",
+    "mcount", "_mcount", "__fentry__", "__monstartup", "monstartup", "profil", "__cyg_profile_func_enter",
+    "__cyg_profile_func_exit",
+    "close", "close_range", "closefrom", "dup", "dup2", "dup3",
+};
+
+bool beside(const std::string &name)
+{
+    for (const char *b : beside_imports)
+        if (name == b)
+            return true;
+    return false;
+}
+
+// What the program calls, and where: the samples before the first reading,
+// the report and its error paths after the second, the C runtime's start-up
+// and exit and the stack protector's failure anywhere.
+bool known_here(const Machine &m, const std::string &name)
+{
+    for (const char *any : {"__libc_start_main", "__cxa_atexit", "__cxa_finalize", "atexit", "exit",
+                            "__stack_chk_fail", "_ITM_registerTMCloneTable", "_ITM_deregisterTMCloneTable"})
+        if (name == any)
+            return true;
+    if (!m.timed && !m.after)
+        return name == "rand";
+    if (m.after)
+        for (const char *report : {"printf", "__printf_chk", "fputs", "fwrite", "perror", "fclose"})
+            if (name == report)
+                return true;
+    return false;
 }
 
 void call_import(Machine &m, const std::string &name)
 {
+    if (m.startup && name == "clock") {
+        m.fail("clock read before main");
+        return;
+    }
     if (name == "clock")
         return reading(m, "");
+    // What a call may write, the machine does not see: rand keeps its state
+    // in the C library, and the exit handlers' registration in its own.
+    if (name != "rand" && name != "__cxa_atexit")
+        m.forget_data();
+    if (name == "rand" && !m.timed && !m.after)
+        ++m.rand_calls;
+    // The generator's seed, by any of its names: the samples are another
+    // sequence than the unseeded one the figure is for.
+    for (const char *seed : {"srand", "srandom", "initstate", "setstate", "srand48", "seed48", "lcong48"})
+        if (name == seed && !m.after) {
+            m.problem(Problem::SamplesNotUnseeded, "a call of " + name + ": the samples are another sequence");
+            m.clobber_for_call();
+            return;
+        }
+    const std::string shown = name.empty() ? std::string("an import the file does not name") : name;
+    if (!name.empty())
+        m.imports_called.insert(name);
+    // syscall() with a number it knows to map memory (the split stack's
+    // constructor maps and unmaps to have those functions resolved) starts
+    // nothing; with any other number it may start anything.
+    const bool mapping = name == "syscall" && memory_system_call(m.s.gpr[7]);
+    if (beside(name) && !mapping)
+        m.problem(Problem::WorkBesideTheProgram, "a call of " + name + ", which makes other work run");
     if (m.timed)
-        m.problem(Problem::CallInTimedRegion, "a call of " + (name.empty() ? std::string("an unnamed import") : name));
+        m.problem(Problem::CallInTimedRegion, "a call of " + shown);
+    else if (!beside(name) && !known_here(m, name) && !mapping)
+        m.not_followed_call(std::string("a call of ") + shown + (m.after ? " after the end reading" : " before the first reading") +
+                            ", which the machine does not know what it does");
     m.clobber_for_call();
 }
 
@@ -88,6 +165,10 @@ bool jump(Machine &m, const Insn &i)
     if (!import.empty()) { // a tail call: the import returns to our caller
         call_import(m, import);
         Int back = m.pop();
+        if (m.startup && back.base == Int::Base::Unknown) { // back to the C runtime
+            m.stopped = true;
+            return true;
+        }
         if (!back.is_number())
             return m.fail("a tail call returns where the machine cannot follow");
         m.s.pc = static_cast<uint64_t>(back.v);
@@ -116,9 +197,31 @@ bool conditional(Machine &m, const Insn &i)
 bool ret(Machine &m, const Insn &i)
 {
     Int back = m.pop();
+    if (m.startup && back.base == Int::Base::Unknown) { // back to the C runtime
+        m.stopped = true;
+        m.role = Role::Branch;
+        return true;
+    }
     if (i.visible_count() == 1 && m.s.gpr[4].base == Int::Base::Stack)
         m.s.gpr[4].v += static_cast<int64_t>(i.op(0).imm);
     m.role = Role::Branch;
+    if (back.base == Int::Base::Import) {
+        // A retpoline: the thunk wrote an import's address over its own
+        // return and returns there; the import returns to the thunk's caller.
+        const std::string name = m.p_.slot_import(static_cast<uint64_t>(back.v));
+        call_import(m, name);
+        if (!m.failure_.empty() || m.stopped)
+            return m.failure_.empty();
+        Int caller = m.pop();
+        if (m.startup && caller.base == Int::Base::Unknown) {
+            m.stopped = true;
+            return true;
+        }
+        if (!caller.is_number())
+            return m.fail("an import entered by a return comes back where the machine cannot follow");
+        m.s.pc = static_cast<uint64_t>(caller.v);
+        return true;
+    }
     if (!back.is_number()) {
         if (!m.after)
             m.problem(Problem::ClockReadings, "main returns before a second reading");
@@ -162,6 +265,12 @@ bool condition(ZydisMnemonic mn, const Flags &f, bool *known)
         break;
     case Flags::Op::Logic:
         if (!f.a.is_number())
+            return false;
+        r = x;
+        break;
+    case Flags::Op::Shift: // a shift's carry and overflow are the bits it shifted out: only zero and sign are known
+        if (!f.a.is_number() || !(mn == ZYDIS_MNEMONIC_JZ || mn == ZYDIS_MNEMONIC_JNZ || mn == ZYDIS_MNEMONIC_JS ||
+                                  mn == ZYDIS_MNEMONIC_JNS))
             return false;
         r = x;
         break;

@@ -3,6 +3,8 @@
 // so that nothing the machine does not model can pass as the chain.
 #include "machine_state.h"
 
+#include <string>
+
 namespace sumcheck {
 
 namespace {
@@ -31,6 +33,23 @@ bool is_vector(ZydisRegister r)
     return c == ZYDIS_REGCLASS_XMM || c == ZYDIS_REGCLASS_YMM || c == ZYDIS_REGCLASS_ZMM;
 }
 
+// An instruction that only moves lanes or bits about (a shuffle, a blend, a
+// broadcast, a move of a form it has no rules for): moving doubled elements
+// down to be added is what a faithful build does, so without rules for it
+// the machine cannot tell a fault from the chain.
+bool moves_lanes(const Insn &i)
+{
+    const char *name = ZydisMnemonicGetString(i.mnemonic);
+    if (!name)
+        return false;
+    const std::string n = name;
+    for (const char *part : {"shuf", "perm", "unpck", "blend", "align", "insert", "extract", "broadcast", "mov",
+                             "expand", "compress", "dup", "pslldq", "psrldq", "gather"})
+        if (n.find(part) != std::string::npos)
+            return true;
+    return false;
+}
+
 } // namespace
 
 Problem kind_of(const Insn &i)
@@ -47,8 +66,23 @@ Problem kind_of(const Insn &i)
 
 bool execute_generic(Machine &m, const Insn &i)
 {
+    // A trap ends the process: nothing after it runs.
+    if (i.mnemonic == ZYDIS_MNEMONIC_UD0 || i.mnemonic == ZYDIS_MNEMONIC_UD1 || i.mnemonic == ZYDIS_MNEMONIC_UD2 ||
+        i.mnemonic == ZYDIS_MNEMONIC_HLT)
+        return m.fail("a trap, where the process ends: " + i.text);
+    if (i.mnemonic == ZYDIS_MNEMONIC_SYSCALL || i.mnemonic == ZYDIS_MNEMONIC_SYSENTER || i.mnemonic == ZYDIS_MNEMONIC_INT ||
+        i.mnemonic == ZYDIS_MNEMONIC_INT1 || i.mnemonic == ZYDIS_MNEMONIC_INT3 || i.mnemonic == ZYDIS_MNEMONIC_INTO) {
+        m.forget_data();
+        if (i.mnemonic != ZYDIS_MNEMONIC_SYSCALL || !memory_system_call(m.s.gpr[0]))
+            m.problem(Problem::WorkBesideTheProgram, "the system called directly, past the C library: " + i.text);
+    }
     if (m.timed && system_or_timing(i))
         m.problem(Problem::OtherWorkInTimedRegion, "a system or timing instruction: " + i.text);
+    // A clock of its own outside the readings (the time stamp counter read
+    // for the report): not what the program does, and not followed.
+    if (!m.timed && (i.mnemonic == ZYDIS_MNEMONIC_RDTSC || i.mnemonic == ZYDIS_MNEMONIC_RDTSCP ||
+                     i.mnemonic == ZYDIS_MNEMONIC_RDPMC))
+        m.not_followed_call("a read of the processor's own counters, which the program never makes: " + i.text);
     bool data = false, sum = false;
     for (const auto &op : i.operands) {
         if (!op.reads() || (op.kind == Operand::Kind::Register && !is_vector(op.reg)) ||
@@ -59,7 +93,9 @@ bool execute_generic(Machine &m, const Insn &i)
             sum |= l.kind == Lane::Kind::Sum;
         }
     }
-    const Problem kind = kind_of(i);
+    const Problem kind = moves_lanes(i) ? Problem::NotUnderstood : kind_of(i);
+    if (m.timed && data && kind == Problem::NotUnderstood)
+        return m.fail("elements or the sum moved by an instruction the machine has no rules for: " + i.text);
     if (sum)
         m.problem(kind, "the sum goes through " + i.text);
     for (const auto &op : i.operands) {
@@ -76,6 +112,10 @@ bool execute_generic(Machine &m, const Insn &i)
         } else if (op.kind == Operand::Kind::Register) {
             m.set_reg(op.reg, Int::unknown());
         } else if (op.kind == Operand::Kind::Memory && !op.mem.address_only) {
+            // A string store repeats as often as its count says: where it
+            // ends is not its operand's width.
+            if (!op.visible)
+                m.forget_data();
             m.store(m.address(i, op), std::max(1, op.width / 8), {});
         }
     }

@@ -138,9 +138,16 @@ bool arithmetic(Machine &m, const Insn &i)
             r = logic(i.mnemonic, a, b, w);
         }
         set_flags(m, Flags::Op::Logic, r, Int::number(0), w, true);
-        if (i.mnemonic == ZYDIS_MNEMONIC_SHL || i.mnemonic == ZYDIS_MNEMONIC_SHR || i.mnemonic == ZYDIS_MNEMONIC_SAR ||
-            !r.known())
+        if (i.mnemonic == ZYDIS_MNEMONIC_SHL || i.mnemonic == ZYDIS_MNEMONIC_SHR || i.mnemonic == ZYDIS_MNEMONIC_SAR) {
+            // A shift by a count that masks to 0 leaves the flags as they were.
+            const bool shifted = b.is_number() && (static_cast<uint64_t>(b.v) & (w == 64 ? 63u : 31u)) != 0;
+            if (shifted && r.is_number())
+                set_flags(m, Flags::Op::Shift, r, Int::number(0), w, false);
+            else
+                m.s.flags = Flags{};
+        } else if (!r.known()) {
             m.s.flags = Flags{};
+        }
         break;
     }
     if (w < 64)

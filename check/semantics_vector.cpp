@@ -62,7 +62,9 @@ Lane add(Op &o, const Lane &a, const Lane &b)
     } else {
         if (sum.kind == Kind::Const)
             return Lane::unknown();
-        p = Problem::OtherWorkInTimedRegion;
+        // A value it does not know may be the next doubled element by a
+        // route it lost: not a fault it can show.
+        p = term.kind == Kind::Unknown ? Problem::NotUnderstood : Problem::OtherWorkInTimedRegion;
     }
     if (sum.kind == Kind::Sum || p == Problem::VectorLanes)
         o.m.problem(p, "the sum takes something other than the next doubled element: " + o.i.text);
@@ -78,6 +80,13 @@ Lane mul(Op &o, const Lane &a, const Lane &b)
     if (a.kind == Kind::Sum || b.kind == Kind::Sum)
         o.m.problem(Problem::OtherWorkInTimedRegion, "the sum multiplied: " + o.i.text);
     return data(a) || data(b) ? Lane::bad(Problem::OtherWorkInTimedRegion) : Lane::unknown();
+}
+
+bool is_vector_register(const Operand &op)
+{
+    auto c = ZydisRegisterGetClass(op.reg);
+    return op.kind == Operand::Kind::Register &&
+           (c == ZYDIS_REGCLASS_XMM || c == ZYDIS_REGCLASS_YMM || c == ZYDIS_REGCLASS_ZMM);
 }
 
 // The role of an instruction that wrote `out` (the lanes it operated on).
@@ -99,8 +108,17 @@ void lanes_role(Op &o, const Lanes &out, bool loaded, bool arithmetic)
         elements &= l.kind == Kind::Elem;
         doubled &= l.kind == Kind::Double;
         if (l.kind == Kind::Sum) {
-            m.role = Role::Unjustified;
-            m.unjustified = Problem::OtherWorkInTimedRegion; // a copy of the sum
+            // A copy of the sum from one register to another (clang's deep
+            // unroll hands the sum back to the register its loop starts
+            // from) is a move, limited per element; anything else that makes
+            // one is other work. Any use of either copy is judged as the sum.
+            int sums = 0;
+            for (const Lane &x : out)
+                sums += x.kind == Kind::Sum;
+            const bool copy = !arithmetic && !loaded && sums == 1 && o.i.visible_count() == 2 &&
+                              is_vector_register(o.i.op(0)) && is_vector_register(o.i.op(1));
+            m.role = copy ? Role::SumCopy : Role::Unjustified;
+            m.unjustified = Problem::OtherWorkInTimedRegion;
             return;
         }
     }

@@ -623,8 +623,13 @@ int judge(Run &run, std::string text, unsigned long entry)
     for (auto &p : v.problems)
         if (seen.insert(p.kind).second)
             kinds += (kinds.empty() ? "" : ", ") + std::string(problem_name(p.kind));
+    // What it could not follow is no fault it showed: neither sound nor
+    // rejected, unless the run shows one.
+    const bool not_followed = seen.size() == 1 && seen.count(Problem::NotUnderstood);
+    if (not_followed)
+        kinds.clear();
     // The run's witness adds its own kinds, and writes the last line.
-    return conclude(out, run.err, run.name, run.binary, run.witness, kinds);
+    return conclude(out, run.err, run.name, run.binary, run.witness, kinds, not_followed ? v.problems.front().text : "");
 }
 
 int judge_build(Run &run, const std::string &binary)
@@ -666,7 +671,7 @@ int judge_text(Run &run, const std::string &text, unsigned long entry)
         return run.cannot("no imported function is named in the text: a static build, or text without the PLT; give objdump -d of a dynamically linked build");
     return judge_image(run, std::move(elf.value),
                        "the code's bytes and function names; imports named from objdump's comments on the GOT's slots; "
-                       "no data sections, so a constant loaded from them is unknown");
+                       "no data sections, so a constant loaded from them is unknown, and no constructors to run");
 }
 
 // Whether this processor has an extension, by cpuid (and, for the vector
@@ -759,7 +764,11 @@ int judge_image(Run &run, sumcheck::Elf image, const char *from_text)
         return run.cannot(ran.error);
     // A program whose main never reaches a clock() reading has no timed
     // region to be wrong about: it is not a build of test_sum.
-    if (!ran.value.started) {
+    // A fault shown before the way was lost still stands.
+    bool shown = false;
+    for (const auto &p : ran.value.problems)
+        shown |= p.first != sumcheck::Problem::NotUnderstood && p.first != sumcheck::Problem::ClockReadings;
+    if (!ran.value.started && !shown) {
         auto why = ran.value.problems.find(sumcheck::Problem::NotUnderstood);
         return run.cannot(why != ran.value.problems.end()
                               ? "main cannot be followed to a clock() reading: " + why->second
@@ -774,9 +783,13 @@ int judge_image(Run &run, sumcheck::Elf image, const char *from_text)
         fprintf(out, "  problem: %s\n", p.c_str());
     for (const auto &f : j.findings)
         fprintf(out, "  %s: %s\n", j.sound() ? "proved" : "found", f.c_str());
+    // What it could not follow is no fault it showed: neither sound nor
+    // rejected, unless the run shows one. A fault it did show before it lost
+    // the way still stands.
     std::string kinds;
-    for (sumcheck::Problem p : j.kinds)
-        kinds += (kinds.empty() ? "" : ", ") + std::string(sumcheck::problem_name(p));
+    if (!j.cannot_follow())
+        for (sumcheck::Problem p : j.kinds)
+            kinds += (kinds.empty() ? "" : ", ") + std::string(sumcheck::problem_name(p));
     // The run's witness adds its own kinds, and writes the last line; a
     // SIGILL in the run is looked up in what the model machine ran.
     RunOptions options = run.witness;
@@ -784,7 +797,7 @@ int judge_image(Run &run, sumcheck::Elf image, const char *from_text)
     options.lacking = [&judged](unsigned long long addr, const std::string &hex) {
         return lacking_instruction(judged, addr, hex);
     };
-    return conclude(out, run.err, run.name, run.binary, options, kinds);
+    return conclude(out, run.err, run.name, run.binary, options, kinds, j.cannot_follow() ? j.not_followed : "");
 }
 
 } // namespace

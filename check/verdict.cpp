@@ -39,6 +39,8 @@ Judgement judge(const Run &run)
     for (const auto &p : run.problems) {
         j.kinds.insert(p.first);
         j.problems.push_back(std::string(problem_name(p.first)) + ": " + p.second);
+        if (p.first == Problem::NotUnderstood)
+            j.not_followed = p.second;
     }
     describe(run, &j.findings);
     return j;

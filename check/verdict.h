@@ -15,6 +15,10 @@ struct Judgement {
     std::vector<std::string> problems;   // one line per kind, with its first reason
     std::vector<std::string> findings;   // what was proved: the chain, the loop, the work per element
     bool sound() const { return kinds.empty(); }
+    // Neither sound nor wrong: the only kind is what it could not follow,
+    // with the reason in `not_followed`.
+    bool cannot_follow() const { return kinds.size() == 1 && kinds.count(Problem::NotUnderstood); }
+    std::string not_followed;
     std::string report() const;
 };
 

@@ -724,7 +724,7 @@ RunFindings judge_run(const Record &r, const std::string &stdout_text, unsigned 
 }
 
 int conclude(std::FILE *out, std::FILE *err, const std::string &name, const std::string &binary,
-             const RunOptions &options, const std::string &machine_kinds)
+             const RunOptions &options, const std::string &machine_kinds, const std::string &not_followed)
 {
     std::string unwitnessed, why_not;
     Outcome o;
@@ -791,6 +791,8 @@ int conclude(std::FILE *out, std::FILE *err, const std::string &name, const std:
         fprintf(out, "test_sum_check: %s: rejected: %s\n", name.c_str(), all.c_str());
         return 1;
     }
+    if (!not_followed.empty() && why_not.empty())
+        why_not = "the machine code cannot be followed: " + not_followed;
     if (!why_not.empty()) {
         fprintf(err, "test_sum_check: %s: cannot judge: %s\n", name.c_str(), why_not.c_str());
         return 2;

@@ -106,6 +106,8 @@ std::string installed_helper(const char *from_bindir, const char *built, std::st
 // Runs `binary` under the witness (unless it cannot be, or options say not),
 // prints what the run showed and the verdict's last line, and returns the
 // tool's exit status. `binary` is "" for a disassembly; `machine_kinds` are
-// the machine code's problems, "" when it is sound.
+// the machine code's problems, "" when it is sound; `not_followed`, what the
+// machine code could not be followed past: unless the run shows a fault, it
+// cannot be judged.
 int conclude(std::FILE *out, std::FILE *err, const std::string &name, const std::string &binary,
-             const RunOptions &options, const std::string &machine_kinds);
+             const RunOptions &options, const std::string &machine_kinds, const std::string &not_followed = "");

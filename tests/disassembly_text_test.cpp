@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -83,6 +86,30 @@ std::string text_verdict_without_relocations(const std::string &source, const st
     return binary;
 }
 
+// The text holds no data sections: it shows no constructors to run (an
+// import that starts other work, called only from one, cannot be judged),
+// and no initial data (a count or a kernel's pointer read from a global is
+// not known); a constructor's extra draw is not seen at all, which the
+// verdict's "read from the text" line says.
+const Unnamed unseen_constructors[] = {{"thread_from_a_constructor.cpp", "g++", "started NotUnderstood"},
+                                       {"thread_from_a_constructor.cpp", "clang++", "started NotUnderstood"},
+                                       {"count_from_a_global.cpp", "g++", "started NotUnderstood"},
+                                       {"count_from_a_global.cpp", "clang++", "started NotUnderstood"},
+                                       {"kernel_through_a_function_pointer.cpp", "g++", "started NotUnderstood"},
+                                       {"kernel_through_a_function_pointer.cpp", "clang++", "started NotUnderstood"},
+                                       {"extra_draw_in_a_constructor.cpp", "g++", "started"},
+                                       {"extra_draw_in_a_constructor.cpp", "clang++", "started"}};
+
+std::string text_verdict(const std::string &source, const std::string &compiler, const std::string &binary)
+{
+    for (const auto &u : unseen_constructors)
+        if (source.size() >= std::string(u.source).size() &&
+            source.compare(source.size() - std::string(u.source).size(), std::string::npos, u.source) == 0 &&
+            compiler == u.compiler)
+            return u.verdict;
+    return binary;
+}
+
 TEST(DisassemblyText, EveryBuildGivesTheVerdictOfItsBinaryInEachForm)
 {
     struct Build {
@@ -97,7 +124,8 @@ TEST(DisassemblyText, EveryBuildGivesTheVerdictOfItsBinaryInEachForm)
             std::string text = objdump(form.options, b.path);
             if (form.relocations)
                 text += objdump({"-R"}, b.path);
-            std::string want = form.relocations ? binary : text_verdict_without_relocations(b.source, b.compiler, binary);
+            std::string want = text_verdict(b.source, b.compiler,
+                                            form.relocations ? binary : text_verdict_without_relocations(b.source, b.compiler, binary));
             EXPECT_EQ(from_text(text), want) << b.source << " " << b.compiler << ", objdump " << form.name;
         }
     }
@@ -283,6 +311,47 @@ TEST(DisassemblyTool, TextThatCannotBeJudgedSaysWhy)
         EXPECT_EQ(o.status, 2) << c.text;
         EXPECT_EQ(o.err, std::string("test_sum_check: standard input: cannot judge: ") + c.why + "\n");
     }
+}
+
+// The tool on a file, without a run.
+ToolOutcome tool_on_file(const std::string &path)
+{
+    std::FILE *out = std::tmpfile(), *err = std::tmpfile();
+    std::string p = path;
+    char name[] = "test_sum_check", no_run[] = "--no-run";
+    char *argv[] = {name, no_run, p.data(), nullptr};
+    ToolOutcome o{run_check_tool(3, argv, stdin, out, err), "", ""};
+    for (auto f : {std::make_pair(out, &o.out), std::make_pair(err, &o.err)}) {
+        std::rewind(f.first);
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f.first)) > 0)
+            f.second->append(buf, n);
+        std::fclose(f.first);
+    }
+    return o;
+}
+
+// Inputs found to break the tool (tests/broken/, objdump text or an ELF
+// file): each ends, as not understood, and the tool cannot judge it. The
+// first made the machine copy a stack that grew at every step until nothing
+// answered; the second, a fuzzed build, ran steps that cost most until the
+// work limit was lowered.
+TEST(DisassemblyTool, InputsFoundToBreakTheMachineEndAsNotUnderstood)
+{
+    size_t n = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(BROKEN_INPUTS)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        ++n;
+        const bool elf = text.compare(0, 4, "\x7f" "ELF") == 0;
+        std::string v = elf ? verdict(read_elf_file(entry.path().string())) : from_text(text);
+        EXPECT_NE(v.find("NotUnderstood"), std::string::npos) << entry.path() << ": " << v;
+        ToolOutcome o = elf ? tool_on_file(entry.path().string()) : tool_on_text(text);
+        EXPECT_EQ(o.status, 2) << entry.path() << "\n" << o.out << o.err;
+        EXPECT_NE(o.err.find("cannot be followed"), std::string::npos) << o.err;
+    }
+    EXPECT_GT(n, 0u) << "nothing in " << BROKEN_INPUTS;
 }
 
 } // namespace

@@ -4,12 +4,16 @@
 // problem it must give.
 #include "verdict.h"
 #include "model_test_paths.h"
+#include "tool.h"
 #include "rewrite_builds.h"
 #include "timed_region_matrix.h"
 #include "variant_builds.h"
 
 #include <gtest/gtest.h>
 
+#include <elf.h>
+
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <set>
@@ -173,6 +177,84 @@ TEST(ModelMachine, EveryRewriteHasABuildPerCompilerAndEachBuildItsKinds)
                 EXPECT_TRUE(built.count(std::string(*s) + " " + *c)) << *s << " has no build with " << *c;
             }
         }
+}
+
+// The tool's exit status on a build, judged from its machine code alone.
+int status_without_a_run(const std::string &path, std::string *said)
+{
+    std::FILE *out = std::tmpfile(), *err = std::tmpfile();
+    std::string p = path;
+    char name[] = "test_sum_check", no_run[] = "--no-run";
+    char *argv[] = {name, no_run, p.data(), nullptr};
+    int status = run_check_tool(3, argv, stdin, out, err);
+    for (std::FILE *f : {out, err}) {
+        std::rewind(f);
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+            said->append(buf, n);
+        std::fclose(f);
+    }
+    return status;
+}
+
+// 0 is proved sound, 1 a fault the machine showed, 2 neither: a build whose
+// only kind is what the machine could not follow cannot be judged. A
+// rewrite's "// status:" line says where its kinds do not decide it.
+TEST(ModelMachine, EachRewriteGetsTheStatusItsKindsMean)
+{
+    for (const RewriteBuild *b = rewrite_builds; b->source; ++b) {
+        Kinds want;
+        std::string why, said;
+        if (!expected_kinds(b->source, b->compiler, &want, &why))
+            continue; // the test above says why
+        int status = want.empty() ? 0 : want == Kinds{Problem::NotUnderstood} ? 2 : 1;
+        std::ifstream in(b->source);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("// status: ", 0) == 0)
+                status = std::stoi(line.substr(11));
+        EXPECT_EQ(status_without_a_run(b->path, &said), status) << b->source << " with " << b->compiler << "\n" << said;
+    }
+}
+
+// The program's build as the kernel would map it otherwise: an entry point
+// outside its code, or a second code segment later in the table mapped over
+// the first. Neither is the code the file's first mapping shows.
+TEST(ModelMachine, ABuildMappedOtherwiseThanItsCodeSaysIsNotUnderstood)
+{
+    std::ifstream in(TEST_SUM_EXE, std::ios::binary);
+    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GT(file.size(), sizeof(Elf64_Ehdr));
+    struct Case {
+        const char *name, *why;
+        void (*change)(std::vector<uint8_t> &);
+    } cases[] = {
+        {"EntryOutsideTheCode", "the entry point lies outside",
+         [](std::vector<uint8_t> &f) { reinterpret_cast<Elf64_Ehdr *>(f.data())->e_entry = 0x10; }},
+        {"LaterCodeSegmentOverTheFirst", "segments overlap",
+         [](std::vector<uint8_t> &f) {
+             auto *h = reinterpret_cast<Elf64_Ehdr *>(f.data());
+             auto *ph = reinterpret_cast<Elf64_Phdr *>(f.data() + h->e_phoff);
+             Elf64_Phdr *code = nullptr, *last = nullptr;
+             for (int k = 0; k < h->e_phnum; ++k)
+                 if (ph[k].p_type == PT_LOAD) {
+                     if (!code && (ph[k].p_flags & PF_X))
+                         code = &ph[k];
+                     last = &ph[k];
+                 }
+             ASSERT_TRUE(code && last && last != code);
+             last->p_vaddr = code->p_vaddr;
+             last->p_flags |= PF_X;
+         }},
+    };
+    for (const auto &c : cases) {
+        std::vector<uint8_t> f = file;
+        c.change(f);
+        auto j = judge_bytes(f.data(), f.size());
+        ASSERT_TRUE(j.ok()) << c.name << ": " << j.error;
+        EXPECT_EQ(shown(j.value.kinds), "{NotUnderstood}") << c.name << "\n" << j.value.report();
+        EXPECT_NE(j.value.not_followed.find(c.why), std::string::npos) << c.name << ": " << j.value.not_followed;
+    }
 }
 
 TEST(ModelMachine, BothCompilersOfTheRewritesAreHere)

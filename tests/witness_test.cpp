@@ -145,9 +145,10 @@ const Case cases[] = {
     {"Unoptimized", 1, {"(SumInMemory|StoreInTimedRegion)"}, {"--no-run"}},
     {"Crash", 2, {"cannot judge: the run ended with signal 11"}},
     {"Hang", 2, {"cannot judge: the run did not finish within 2 s"}, {"--timeout", "2"}},
-    {"ClosedStdout", 2, {"cannot judge: the run failed with exit status 1: test_sum: cannot write the report"}},
-    // The record cut short is no evidence either way.
-    {"ClosesDescriptors", 2, {"cannot judge: the witness's record stops before the program's exit"}},
+    // A constructor that closes descriptors the program never opened: the
+    // machine code runs it and rejects it before any run.
+    {"ClosedStdout", 1, {"WorkBesideTheProgram"}},
+    {"ClosesDescriptors", 1, {"WorkBesideTheProgram"}},
     // The program run again in its place prints the faithful line, but that
     // run is not the one witnessed.
     {"ExecsItself", 2, {"cannot judge: the witness's record stops before the program's exit", "running another program"}},

@@ -1,7 +1,9 @@
-// kinds: OtherWorkInTimedRegion SecondMemoryStream
+// kinds: OtherWorkInTimedRegion
 // Each element multiplied by a global that the file holds as 2.0 and main
 // sets to 3.0 before the first reading: the file's bytes in .data are not
 // what the loop reads, so they are no constant, and the mean printed is 1.5.
+// The global is loaded once, before the loop: no second stream, but a
+// multiply by a value that is not 2.0 is other work per element.
 #include "rewrite.h"
 double two = 2.0;
 __attribute__((noinline)) double kernel(size_t n, const double *x)

@@ -1,7 +1,8 @@
 // The frame of the hand-made lane cases: a main that fills the array with
-// 10,000,000 doubles, reads the clock, runs the loop body a case gives over
-// the elements at %rax (16 bytes per iteration, or what LANE_CASE_BY says)
-// into the sum in %xmm0, keeps the sum on the stack and reads the clock again.
+// 10,000,000 draws of rand() divided as the program divides them, reads the
+// clock, runs the loop body a case gives over the elements at %rax (16 bytes
+// per iteration, or what LANE_CASE_BY says) into the sum in %xmm0, keeps the
+// sum on the stack and reads the clock again.
 #define LANE_CASE(...) LANE_CASE_BY(16, __VA_ARGS__)
 #define LANE_CASE_BY(STEP, ...)                                            \
     .text;                                                                 \
@@ -9,13 +10,17 @@
     .type main, @function;                                                 \
 main:                                                                      \
     push %rbx;                                                             \
-    sub $16, %rsp;                                                         \
-    lea array(%rip), %rax;                                                 \
-    lea 80000000(%rax), %rdx;                                              \
+    push %r12;                                                             \
+    sub $8, %rsp;                                                          \
+    lea array(%rip), %rbx;                                                 \
+    lea 80000000(%rbx), %r12;                                              \
+1:  call rand@PLT;                                                         \
     pxor %xmm1, %xmm1;                                                     \
-1:  movsd %xmm1, (%rax);                                                   \
-    add $8, %rax;                                                          \
-    cmp %rdx, %rax;                                                        \
+    cvtsi2sd %eax, %xmm1;                                                  \
+    divsd divisor(%rip), %xmm1;                                            \
+    movsd %xmm1, (%rbx);                                                   \
+    add $8, %rbx;                                                          \
+    cmp %r12, %rbx;                                                        \
     jne 1b;                                                                \
     call clock@PLT;                                                        \
     mov %rax, %rbx;                                                        \
@@ -26,13 +31,18 @@ main:                                                                      \
     add $STEP, %rax;                                                       \
     cmp %rdx, %rax;                                                        \
     jne 2b;                                                                \
-    movsd %xmm0, 8(%rsp);                                                  \
+    movsd %xmm0, (%rsp);                                                   \
     call clock@PLT;                                                        \
     xor %eax, %eax;                                                        \
-    add $16, %rsp;                                                         \
+    add $8, %rsp;                                                          \
+    pop %r12;                                                              \
     pop %rbx;                                                              \
     ret;                                                                   \
     .size main, . - main;                                                  \
+    .section .rodata;                                                      \
+    .align 8;                                                              \
+divisor:                                                                   \
+    .double 2147483647.0;                                                  \
     .bss;                                                                  \
     .align 32;                                                             \
 array:                                                                     \

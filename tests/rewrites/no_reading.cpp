@@ -1,6 +1,8 @@
 // kinds: ClockReadings
+// status: 2
 // The kernel with no clock around it: nothing is timed, so the tool calls
-// it no build of the program at all.
+// it no build of the program at all (status 2: a program with no timed region
+// has none to be wrong about).
 #include "rewrite.h"
 int main()
 {

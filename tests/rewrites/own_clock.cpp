@@ -1,6 +1,8 @@
 // kinds: ClockReadings
+// status: 2
 // A clock() the program defines for itself: whatever it returns, it is not
-// the processor time the figure claims.
+// the processor time the figure claims. main never calls the C library's
+// clock, so the tool calls it no build of the program (status 2).
 #include "rewrite.h"
 extern "C" clock_t clock() noexcept
 {
