@@ -108,21 +108,25 @@ const Case cases[] = {
     {"OwnClock", 1, {"TimeNotFromClock"}},
     {"PosixTimer", 1, {"OtherActivityInTimedRegion"}},
     // A handler by any name shows in what the kernel lists as caught, and a
-    // thread by any route in its count of the process's tasks.
-    {"HandlerBySigset", 1, {"OtherActivityInTimedRegion"}, {}, true},
-    {"HandlerByBsdSignal", 1, {"OtherActivityInTimedRegion"}, {}, true},
-    {"HandlerByDlsymSigaction", 1, {"OtherActivityInTimedRegion"}, {}, true},
+    // thread by any route in its count of the process's tasks. The machine
+    // code shows the handler's installation too, from the constructor it
+    // runs, beside the getpid or the call through a register it cannot follow.
+    {"HandlerBySigset", 1, {"NotUnderstood", "WorkBesideTheProgram", "OtherActivityInTimedRegion"}, {}, true},
+    {"HandlerByBsdSignal", 1, {"NotUnderstood", "WorkBesideTheProgram", "OtherActivityInTimedRegion"}, {}, true},
+    {"HandlerByDlsymSigaction", 1, {"NotUnderstood", "WorkBesideTheProgram", "OtherActivityInTimedRegion"}, {}, true},
     {"ThreadByClone", 1, {"OtherActivityInTimedRegion"}, {}, true},
     // Not a thread of the program's, but a process in its memory: clock()
     // does not count its time, and it runs beside the pass all the same.
     {"ProcessByClone", 1, {"OtherActivityInTimedRegion"}, {}, true},
-    {"PerfEvent", 1, {"OtherActivityInTimedRegion"}, {}, true},
+    // Opened through syscall(), which the machine code shows as well.
+    {"PerfEvent", 1, {"WorkBesideTheProgram", "OtherActivityInTimedRegion"}, {}, true},
     // The witness formats its record itself: a vsnprintf of the program's
     // own, which every other call in the process goes through, hides nothing.
-    {"PerfEventHidden", 1, {"OtherActivityInTimedRegion"}, {}, true},
+    {"PerfEventHidden", 1, {"WorkBesideTheProgram", "OtherActivityInTimedRegion"}, {}, true},
     // Both readings taken together, before the pass: its time is 0 ms, far
-    // below what the chain takes in a clean process.
-    {"ClockSlotRewritten", 1, {"TimeNotFromClock"}, {}, true},
+    // below what the chain takes in a clean process. The machine code shows
+    // the constructor's dlsym, and cannot follow the branch on what it found.
+    {"ClockSlotRewritten", 1, {"NotUnderstood", "WorkBesideTheProgram", "TimeNotFromClock"}, {}, true},
     // The environment of a witnessed run is a plain run's, so a build that
     // looks for the witness there behaves as it does unwatched.
     {"HalvedUnwitnessed", 1, {"TimeNotFromClock"}, {}, true},
@@ -130,7 +134,10 @@ const Case cases[] = {
     // A SIGILL in a constructor is not on the path the machine code's model
     // ran, so it cannot stand for an instruction this processor lacks.
     {"SigillWhenWitnessed", 2, {"cannot judge: the run ended with SIGILL at 0x", "never reaches it on the program's path"}},
-    {"LackingInstruction", 2, {"cannot judge: the run ended with SIGILL at 0x", "never reaches it on the program's path"}},
+    // An AMX instruction in a constructor, which the machine code's model
+    // runs: where this processor lacks AMX, the build is judged on its
+    // machine code alone, and said so.
+    {"LackingInstruction", 0, {"sound, from the machine code; the run was not witnessed: it stopped on an instruction this processor lacks (SIGILL at "}},
     {"Megabytes", 1, {"NotTheReportLine"}},
     // Its clock() is linked in, where the C library's cannot be told from the program's own.
     {"Static", 2, {"cannot judge: a static build: its clock() is linked in"}},
@@ -202,6 +209,12 @@ TEST_P(Witnessed, GetsItsVerdict)
         GTEST_SKIP() << (std::string(b.compiler) == "GXX" ? "g++-12" : "clang++-19") << " is not installed here";
     if (std::string(c.name).compare(0, 9, "PerfEvent") == 0 && !perf_events_open())
         GTEST_SKIP() << "perf_event_open is refused here, so the build opens no perf event";
+    if (std::string(c.name) == "LackingInstruction") {
+        unsigned a, bx, cx, dx;
+        __asm__("cpuid" : "=a"(a), "=b"(bx), "=c"(cx), "=d"(dx) : "a"(7), "c"(0));
+        if (dx & (1u << 24))
+            GTEST_SKIP() << "this processor has AMX: the build runs";
+    }
     std::vector<std::string> args = c.args;
     args.push_back(b.path);
     Outcome o = run_tool(args);
