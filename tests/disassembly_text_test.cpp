@@ -243,13 +243,12 @@ struct ToolOutcome {
     std::string out, err;
 };
 
-ToolOutcome tool_on_text(const std::string &text)
+// The tool in this process with these two arguments and this standard input.
+ToolOutcome tool_with(const char *first, std::string second, std::FILE *in)
 {
-    std::FILE *in = std::tmpfile(), *out = std::tmpfile(), *err = std::tmpfile();
-    std::fwrite(text.data(), 1, text.size(), in);
-    std::rewind(in);
-    char name[] = "test_sum_check", option[] = "--disassembly", dash[] = "-";
-    char *argv[] = {name, option, dash, nullptr};
+    std::FILE *out = std::tmpfile(), *err = std::tmpfile();
+    std::string name = "test_sum_check", option = first;
+    char *argv[] = {name.data(), option.data(), second.data(), nullptr};
     ToolOutcome o{run_check_tool(3, argv, in, out, err), "", ""};
     for (auto f : {std::make_pair(out, &o.out), std::make_pair(err, &o.err)}) {
         std::rewind(f.first);
@@ -259,6 +258,15 @@ ToolOutcome tool_on_text(const std::string &text)
             f.second->append(buf, n);
         std::fclose(f.first);
     }
+    return o;
+}
+
+ToolOutcome tool_on_text(const std::string &text)
+{
+    std::FILE *in = std::tmpfile();
+    std::fwrite(text.data(), 1, text.size(), in);
+    std::rewind(in);
+    ToolOutcome o = tool_with("--disassembly", "-", in);
     std::fclose(in);
     return o;
 }
@@ -314,23 +322,7 @@ TEST(DisassemblyTool, TextThatCannotBeJudgedSaysWhy)
 }
 
 // The tool on a file, without a run.
-ToolOutcome tool_on_file(const std::string &path)
-{
-    std::FILE *out = std::tmpfile(), *err = std::tmpfile();
-    std::string p = path;
-    char name[] = "test_sum_check", no_run[] = "--no-run";
-    char *argv[] = {name, no_run, p.data(), nullptr};
-    ToolOutcome o{run_check_tool(3, argv, stdin, out, err), "", ""};
-    for (auto f : {std::make_pair(out, &o.out), std::make_pair(err, &o.err)}) {
-        std::rewind(f.first);
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f.first)) > 0)
-            f.second->append(buf, n);
-        std::fclose(f.first);
-    }
-    return o;
-}
+ToolOutcome tool_on_file(const std::string &path) { return tool_with("--no-run", path, stdin); }
 
 // Inputs found to break the tool (tests/broken/, objdump text or an ELF
 // file): each ends, as not understood, and the tool cannot judge it. The
