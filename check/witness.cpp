@@ -199,6 +199,7 @@ Outcome run_witnessed(const std::string &binary, const std::string &library, con
     }
     env.push_back("LD_PRELOAD=" + preload);
     env.push_back("TEST_SUM_WITNESS_FD=3");
+    env.push_back("TEST_SUM_WITNESS_PARENT=" + std::to_string(getpid()));
     if (lib)
         env.push_back("TEST_SUM_WITNESS_LIBRARY_FD=4");
     std::vector<char *> envp;

@@ -52,6 +52,7 @@
 #include <fcntl.h>
 #include <link.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/time.h>
 #include <sys/uio.h>
@@ -611,6 +612,13 @@ __attribute__((constructor)) void open_record(int, char **, char **initial)
         record_fd = (int)fd;
     }
     witnessed_pid = (pid_t)sys(SYS_getpid);
+    // The run dies with the tool that watches it, which a SIGKILL gives no
+    // chance to end the run's group itself; a tool already gone ends it now.
+    if (const char *parent = getenv("TEST_SUM_WITNESS_PARENT")) {
+        sys(SYS_prctl, PR_SET_PDEATHSIG, SIGKILL);
+        if (sys(SYS_getppid) != strtol(parent, nullptr, 10))
+            sys(SYS_kill, witnessed_pid, SIGKILL);
+    }
     // Loaded through a descriptor when its path has a blank: no longer needed.
     const char *lib = getenv("TEST_SUM_WITNESS_LIBRARY_FD");
     if (lib && same_text(lib, "4"))

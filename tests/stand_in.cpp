@@ -9,8 +9,9 @@
 //   such as "1000,2999" or "-1,0", one value a call; the last value repeats
 //   once the list runs out. Unset, clock() is the C library's.
 // - STAND_IN_HANG names a file: a program whose executable is
-//   STAND_IN_HANG_EXE writes its process id there at load, then waits for a
-//   signal for ever, as a build that hangs before main would.
+//   STAND_IN_HANG_EXE writes its process id there at its first clock(), then
+//   waits for a signal for ever, as a build that hangs would, once every
+//   constructor has run.
 // rand and srand always forward to the C library's.
 #include <cstdio>
 #include <cstdlib>
@@ -70,7 +71,7 @@ __attribute__((constructor)) void create_record()
         close(fd);
 }
 
-__attribute__((constructor)) void hang_when_asked()
+void hang_when_asked()
 {
     const char *file = getenv("STAND_IN_HANG"), *exe = getenv("STAND_IN_HANG_EXE");
     if (!file || !exe)
@@ -133,6 +134,8 @@ extern "C" clock_t clock(void)
 {
     static auto real = next<clock_t (*)(void)>("clock");
     static int calls = 0;
+    if (calls == 0)
+        hang_when_asked();
     record(clock_name);
     const char *p = getenv("FAKE_CLOCK");
     if (!p)

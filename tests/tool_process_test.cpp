@@ -364,9 +364,12 @@ TEST(RunnerLimit, AHungCommandIsEndedWithWhatItStarted)
 
 // Ended as a script's `timeout` or a Ctrl-C ends it, the tool takes the build
 // it runs along, though that build leads a process group of its own, which
-// neither signal reaches. The build hangs before main, through a stand-in
-// preloaded beside the witness, so that the tool is waiting on its run.
-TEST(ToolEnded, TakesTheRunBuildAlong)
+// neither signal reaches; killed outright, it cannot, and the build dies with
+// its parent instead. The build hangs at its first reading, through a
+// stand-in preloaded beside the witness, so that the tool is waiting on it.
+class ToolEnded : public testing::TestWithParam<const char *> {};
+
+TEST_P(ToolEnded, TakesTheRunBuildAlong)
 {
     const char timeout[] = "/usr/bin/timeout";
     if (access(timeout, X_OK) != 0)
@@ -376,7 +379,7 @@ TEST(ToolEnded, TakesTheRunBuildAlong)
     std::string error, dir = scratch::make_dir("tool_ended.", &error);
     ASSERT_EQ(error, "");
     std::string pid_file = dir + "/pid";
-    Command c = command({timeout, "-s", "TERM", "3", TOOL, "--timeout", "100", OPTIMIZED});
+    Command c = command({timeout, "-s", GetParam(), "3", TOOL, "--timeout", "100", OPTIMIZED});
     c.env = {std::string("LD_PRELOAD=") + STAND_IN_LIB, "STAND_IN_HANG=" + pid_file,
              std::string("STAND_IN_HANG_EXE=") + OPTIMIZED};
     c.timeout_ms = 60000;
@@ -386,7 +389,12 @@ TEST(ToolEnded, TakesTheRunBuildAlong)
     in >> build;
     scratch::remove_tree(dir);
     EXPECT_EQ(f.error, "") << f;
-    EXPECT_EQ(f.status, 124) << "timeout did not have to end the tool\n" << f;
+    // SIGKILL reaches timeout itself too, in the tool's group.
+    if (std::string(GetParam()) == "KILL") {
+        EXPECT_TRUE(f.signal == SIGKILL || f.status == 128 + SIGKILL) << f;
+    } else {
+        EXPECT_EQ(f.status, 124) << "timeout did not have to end the tool\n" << f;
+    }
     ASSERT_GT(build, 0) << "the build never started\n" << f;
     bool gone = false;
     for (int k = 0; k < 500 && !(gone = gone_or_zombie(build)); ++k)
@@ -395,6 +403,9 @@ TEST(ToolEnded, TakesTheRunBuildAlong)
         kill(build, SIGKILL);
     EXPECT_TRUE(gone) << "the build " << build << " outlived the tool";
 }
+
+INSTANTIATE_TEST_SUITE_P(BySignal, ToolEnded, testing::Values("TERM", "INT", "KILL"),
+                         [](const testing::TestParamInfo<const char *> &i) { return std::string(i.param); });
 
 // What the trial below found, as the exit status of its first child.
 enum Trial { Reported = 0, NotReported = 1, SentinelSignalled = 2, NoNamespace = 3, NoLimit = 4, NoFork = 5 };
