@@ -255,6 +255,8 @@ Finished run_command(const Command &c)
     posix_spawn_file_actions_adddup2(&acts, err_w.get(), 2);
     if (!c.dir.empty())
         posix_spawn_file_actions_addchdir_np(&acts, c.dir.c_str());
+    // Only its three streams, whatever this process inherited.
+    posix_spawn_file_actions_addclosefrom_np(&acts, 3);
     // A group of its own, so that a time limit ends whatever it started too,
     // and nothing else.
     posix_spawnattr_t attr;

@@ -221,6 +221,10 @@ Outcome run_witnessed(const std::string &binary, const std::string &library, con
     posix_spawn_file_actions_adddup2(&acts, rec.get(), 3);
     if (lib)
         posix_spawn_file_actions_adddup2(&acts, lib.get(), 4);
+    // Nothing else the tool inherited: a plain run from a terminal has only
+    // its three streams, and a descriptor of the tool's caller is no place
+    // for the build to write.
+    posix_spawn_file_actions_addclosefrom_np(&acts, lib ? 5 : 4);
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     sigset_t all, none;

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
 #include <sched.h>
@@ -319,6 +320,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, CannotStart, testing::ValuesIn(unstartables),
 // However the caller's signals are set, the command starts with its own at
 // their defaults: an ignored SIGPIPE or a blocked SIGTERM would otherwise
 // reach it across exec, and a shell cannot undo an ignore it started with.
+// A descriptor this process inherited without close-on-exec (a CI runner's
+// pipe, a shell's redirection) stays out of the command.
+TEST(RunnerDescriptors, OnlyTheThreeStreamsReachTheCommand)
+{
+    int kept = dup2(open("/dev/null", O_RDONLY), 57);
+    ASSERT_EQ(kept, 57);
+    ASSERT_EQ(fcntl(kept, F_GETFD) & FD_CLOEXEC, 0);
+    Finished f = run_command(shell("ls /proc/$$/fd"));
+    close(kept);
+    EXPECT_EQ(f.error, "") << f;
+    EXPECT_EQ(f.out, "0\n1\n2\n") << f;
+}
+
 TEST(RunnerSignals, TheCommandStartsWithDefaults)
 {
     struct sigaction ignore = {}, old_pipe;
