@@ -1,10 +1,7 @@
 #include "tool.h"
 
-#include "disassembly.h"
 #include "objdump_text.h"
-#include "flow.h"
 #include "loop.h"
-#include "timed_region.h"
 #include "verdict.h"
 #include "witness.h"
 
@@ -13,9 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <regex>
-#include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -116,233 +110,6 @@ bool read_capped(std::FILE *f, unsigned long limit, std::string *text, std::stri
     return true;
 }
 
-// --- objdump text -----------------------------------------------------------
-
-const std::regex head_line(R"(^([0-9a-f]+) <([^>]+)>:$)");
-const std::regex insn_line(R"(^\s*([0-9a-f]+):\t(.*)$)");
-
-struct Line {
-    std::string text;
-    bool insn = false, head = false;
-    unsigned long addr = 0;
-    std::string name;     // a head's symbol
-    std::string mnem;     // an instruction's mnemonic, prefixes skipped
-    std::string operands; // before any comment
-    std::string comment;  // after '#'
-};
-
-std::vector<Line> lines_of(const std::string &text)
-{
-    static const std::set<std::string> prefixes{"cs", "ds", "es", "ss", "rep", "repz", "repnz", "repe", "repne",
-                                                "bnd", "notrack", "lock", "data16", "addr32"};
-    std::vector<Line> out;
-    std::istringstream in(text);
-    std::string l;
-    std::smatch m;
-    while (std::getline(in, l)) {
-        Line x;
-        x.text = l;
-        if (std::regex_match(l, m, head_line)) {
-            x.head = true;
-            x.addr = std::stoul(m[1], nullptr, 16);
-            x.name = m[2];
-        } else if (std::regex_match(l, m, insn_line)) {
-            x.insn = true;
-            x.addr = std::stoul(m[1], nullptr, 16);
-            std::string body = m[2];
-            size_t hash = body.find('#');
-            if (hash != std::string::npos) {
-                x.comment = body.substr(hash + 1);
-                body = body.substr(0, hash);
-            }
-            std::istringstream words(body);
-            while (words >> x.mnem && prefixes.count(x.mnem)) {
-            }
-            std::getline(words, x.operands);
-            size_t b = x.operands.find_first_not_of(" \t"), e = x.operands.find_last_not_of(" \t");
-            x.operands = b == std::string::npos ? "" : x.operands.substr(b, e - b + 1);
-        }
-        out.push_back(x);
-    }
-    return out;
-}
-
-bool is_call(const Line &l) { return l.insn && l.mnem.compare(0, 4, "call") == 0; }
-
-// The address a direct call or jump names, e.g. "12d0 <rand@plt>".
-bool direct_target(const Line &l, unsigned long *addr)
-{
-    static const std::regex target(R"(^([0-9a-f]+) <[^>]+>$)");
-    std::smatch m;
-    if (!std::regex_match(l.operands, m, target))
-        return false;
-    *addr = std::stoul(m[1], nullptr, 16);
-    return true;
-}
-
-// Where the start code passes main to __libc_start_main: the value it puts
-// in %rdi before its first call, `lea main(%rip),%rdi` or `mov $main,%rdi`.
-unsigned long main_from_start(const std::vector<Line> &lines, size_t k)
-{
-    static const std::regex comment_addr(R"(^\s*([0-9a-f]+)\b)");
-    static const std::regex immediate(R"(^\$0x([0-9a-f]+),%[er]di$)");
-    unsigned long main = 0;
-    for (int n = 0; k < lines.size() && n < 32; ++k) {
-        const Line &l = lines[k];
-        if (l.head && n > 0)
-            break;
-        if (!l.insn)
-            continue;
-        ++n;
-        if (is_call(l))
-            return main;
-        if (l.mnem == "hlt" || l.mnem.compare(0, 3, "ret") == 0 || l.mnem[0] == 'j')
-            return 0;
-        std::smatch m;
-        bool to_rdi = l.operands.size() > 5 && (l.operands.compare(l.operands.size() - 5, 5, ",%rdi") == 0 ||
-                                                l.operands.compare(l.operands.size() - 5, 5, ",%edi") == 0);
-        if (!to_rdi)
-            continue;
-        main = 0;
-        if (l.mnem == "lea" && l.operands.find("(%rip)") != std::string::npos &&
-            std::regex_search(l.comment, m, comment_addr))
-            main = std::stoul(m[1], nullptr, 16);
-        else if (l.mnem.compare(0, 3, "mov") == 0 && std::regex_match(l.operands, m, immediate))
-            main = std::stoul(m[1], nullptr, 16);
-    }
-    return 0;
-}
-
-// objdump prints this program's lines in under 200 characters; the regular
-// expressions that read them recurse once a character, so a line far longer
-// would exhaust the stack rather than be judged.
-const size_t max_line = 2048;
-
-std::string text_problem(const std::string &text)
-{
-    for (size_t b = 0, n = 1; b < text.size(); ++n) {
-        size_t e = text.find('\n', b);
-        if (e == std::string::npos)
-            e = text.size();
-        if (e - b > max_line)
-            return "line " + std::to_string(n) + " is longer than " + std::to_string(max_line) +
-                   " characters: not objdump output of this program";
-        b = e + 1;
-    }
-    return "";
-}
-
-// The check reads `objdump -d --no-show-raw-insn -w` in AT&T syntax with
-// symbols as the object file spells them; other forms of the same code would
-// be misread, a sound build perhaps rejected, so they are refused by name.
-std::string format_problem(const std::vector<Line> &lines)
-{
-    static const std::regex raw_bytes(R"(^\s*[0-9a-f]+:\t[0-9a-f]{2} )");
-    bool att = false;
-    for (auto &l : lines) {
-        if (l.head && l.name.find_first_of("( ") != std::string::npos)
-            return "demangled names (objdump -C): give the text objdump prints without -C";
-        if (!l.insn)
-            continue;
-        if (std::regex_search(l.text, raw_bytes))
-            return "instruction bytes in the text: give the output of objdump -d --no-show-raw-insn -w";
-        if (l.operands.find(" PTR [") != std::string::npos || l.operands.find("PTR [") == 0)
-            return "Intel syntax: give objdump's default AT&T syntax (no -M intel)";
-        att = att || l.operands.find('%') != std::string::npos;
-    }
-    if (!att)
-        return "no AT&T register operands: not objdump -d output in its default syntax";
-    return "";
-}
-
-// Objdump text of a build whose `main` has no symbol: main found from the
-// entry point (0: from a `_start` symbol or the start code's shape) and given
-// a `<main>:` header. Offsets from the nearest symbol, which a stripped build
-// shows for every address it cannot name, become `<unnamed_ADDR>` names, and
-// every direct call target starts a function of its own. "" and a reason in
-// `why` when main cannot be found.
-std::string name_main_from_entry(const std::string &text, unsigned long entry, std::string *why)
-{
-    std::vector<Line> lines = lines_of(text);
-    std::map<unsigned long, size_t> at; // address -> its instruction line
-    std::set<unsigned long> headed;
-    for (size_t k = 0; k < lines.size(); ++k) {
-        if (lines[k].insn)
-            at.emplace(lines[k].addr, k);
-        if (lines[k].head)
-            headed.insert(lines[k].addr);
-    }
-    if (at.empty()) {
-        *why = "no instructions: not the output of objdump -d";
-        return "";
-    }
-    // The start code: at the entry point, under a _start symbol, or the one
-    // call that never returns (it is followed by hlt).
-    std::vector<size_t> starts;
-    if (entry) {
-        auto e = at.find(entry);
-        if (e != at.end())
-            starts.push_back(e->second);
-    } else {
-        for (size_t k = 0; k < lines.size(); ++k)
-            if (lines[k].head && lines[k].name == "_start")
-                starts.push_back(k + 1);
-        for (size_t k = 0, prev = 0; k < lines.size() && starts.empty(); ++k) {
-            if (!lines[k].insn)
-                continue;
-            if (lines[k].mnem == "hlt" && is_call(lines[prev]))
-                for (size_t b = prev, n = 0; b > 0 && n < 16; --b, ++n)
-                    if (lines[b].insn)
-                        starts.push_back(b);
-            prev = k;
-        }
-    }
-    unsigned long main = 0;
-    for (size_t s : starts)
-        if ((main = main_from_start(lines, s)) != 0)
-            break;
-    if (!main) {
-        *why = entry ? "main has no symbol, and the code at the entry point " + hex(entry) + " does not show where it is: needs symbols"
-                     : "no main in the disassembly, and no start code that shows where it is: needs symbols";
-        return "";
-    }
-    if (!at.count(main)) {
-        *why = "the start code names main at " + hex(main) + ", which is not in the disassembly";
-        return "";
-    }
-
-    // New function boundaries: main, the start code, and every call target.
-    std::map<unsigned long, std::string> heads{{main, "main"}};
-    if (entry)
-        heads.emplace(entry, "_start");
-    unsigned long t;
-    for (auto &l : lines)
-        if (is_call(l) && direct_target(l, &t) && at.count(t))
-            heads.emplace(t, "unnamed_" + hex(t).substr(2));
-    for (auto h : headed)
-        if (h != main)
-            heads.erase(h);
-
-    static const std::regex offset(R"(([0-9a-f]+) <[^>]*\+0x[0-9a-f]+>)");
-    std::string out;
-    out.reserve(text.size() + 4096);
-    for (auto &l : lines) {
-        if (l.insn) {
-            auto h = heads.find(l.addr);
-            if (h != heads.end()) {
-                char b[64];
-                snprintf(b, sizeof b, "\n%016lx <", l.addr);
-                out += b + h->second + ">:\n";
-            }
-            out += std::regex_replace(l.text, offset, "$1 <unnamed_$1>");
-        } else {
-            out += l.text;
-        }
-        out += '\n';
-    }
-    return out;
-}
-
 // --- the tool ---------------------------------------------------------------
 
 struct Run {
@@ -358,9 +125,8 @@ struct Run {
     }
 };
 
-int judge(Run &run, std::string text, unsigned long entry);
 int judge_build(Run &run, const std::string &binary);
-int judge_text(Run &run, const std::string &text, unsigned long entry);
+int judge_text(Run &run, const std::string &text);
 // `from_text`: what a disassembly showed, when the image was read from one.
 int judge_image(Run &run, sumcheck::Elf image, const char *from_text);
 
@@ -543,94 +309,14 @@ int run_check_tool(int argc, char **argv, std::FILE *in, std::FILE *out, std::FI
     } else {
         if (!(why = elf_problem(binary, &entry)).empty())
             return run.cannot(why);
-        // A build is judged from its own bytes; objdump is for text alone.
+        // A build is judged from its own bytes.
         return judge_build(run, binary);
     }
 
-    return judge_text(run, text, entry);
+    return judge_text(run, text);
 }
 
 namespace {
-
-int judge(Run &run, std::string text, unsigned long entry)
-{
-    std::string why;
-    std::FILE *out = run.out;
-    if (is_instrumented(text))
-        return run.cannot("built with a sanitizer: instrumented code is not the program whose figure the check vouches for");
-    if (!(why = format_problem(lines_of(text))).empty())
-        return run.cannot(why);
-
-    std::map<std::string, Function> fs = parse(text);
-    bool stripped = !fs.count("main");
-    if (stripped) {
-        text = name_main_from_entry(text, entry, &why);
-        if (text.empty())
-            return run.cannot(why);
-        fs = parse(text);
-    }
-    Function &main = fs["main"];
-    if (main.code.empty())
-        return run.cannot("main has no instructions in the disassembly");
-    unsigned long main_addr = main.code.front().addr;
-    // As the check sees them: clang's -fno-plt calls clock() through a register.
-    name_calls_through_registers(main);
-
-    std::vector<unsigned long> readings;
-    std::vector<const Insn *> unnamed_calls;
-    for (const Insn &i : main.code) {
-        if (calls(i, "clock"))
-            readings.push_back(i.addr);
-        else if (is_call(i) && (i.sym.empty() || starts(i.sym, "unnamed_")))
-            unnamed_calls.push_back(&i);
-    }
-    // The one to name: the first between the readings, where the kernel is.
-    const Insn *unnamed = unnamed_calls.empty() ? nullptr : unnamed_calls.front();
-    for (const Insn *i : unnamed_calls)
-        if (readings.size() == 2 && i->addr > readings[0] && i->addr < readings[1]) {
-            unnamed = i;
-            break;
-        }
-
-    Verdict v = check_timed_region(text);
-    if (!v.ok()) {
-        // Without symbols the check sees neither the kernel behind a call,
-        // nor clock() behind an unnamed slot, nor where functions end: that
-        // is no fault of the build. An unnamed call outside the readings
-        // changes nothing that is judged.
-        bool hidden = unnamed && (readings.size() != 2 || v.has(Problem::CallInTimedRegion));
-        if (stripped && (hidden || v.has(Problem::NotUnderstood)))
-            return run.cannot(hidden ? "main has no symbols and calls unnamed code (at " + hex(unnamed->addr) +
-                                            "), which the check cannot follow: needs symbols"
-                                      : "main has no symbols, and the check cannot follow it without them: needs symbols");
-        if (readings.empty())
-            return run.cannot("main never calls clock(): not a build of test_sum");
-    }
-
-    fprintf(out, "test_sum_check: %s\n", run.name.c_str());
-    if (stripped)
-        fprintf(out, "  found: main has no symbol; the start code passes it at %s\n", hex(main_addr).c_str());
-    std::string r;
-    for (size_t k = 0; k < readings.size(); ++k)
-        r += (k ? ", " : "") + hex(readings[k]);
-    if (readings.empty())
-        fprintf(out, "  found: main never calls clock()\n");
-    else
-        fprintf(out, "  found: main calls clock() %zu time(s), at %s\n", readings.size(), r.c_str());
-    fputs(v.report().c_str(), out);
-    std::string kinds;
-    std::set<Problem> seen;
-    for (auto &p : v.problems)
-        if (seen.insert(p.kind).second)
-            kinds += (kinds.empty() ? "" : ", ") + std::string(problem_name(p.kind));
-    // What it could not follow is no fault it showed: neither sound nor
-    // rejected, unless the run shows one.
-    const bool not_followed = seen.size() == 1 && seen.count(Problem::NotUnderstood);
-    if (not_followed)
-        kinds.clear();
-    // The run's witness adds its own kinds, and writes the last line.
-    return conclude(out, run.err, run.name, run.binary, run.witness, kinds, not_followed ? v.problems.front().text : "");
-}
 
 int judge_build(Run &run, const std::string &binary)
 {
@@ -648,22 +334,14 @@ int judge_build(Run &run, const std::string &binary)
 }
 
 // Objdump text with the instruction bytes is read into the same image a file
-// gives, and judged by the same machine; text without them goes to the older
-// reader of instruction text.
-int judge_text(Run &run, const std::string &text, unsigned long entry)
+// gives, and judged by the same machine. Without the bytes the text says
+// only how objdump spelled each instruction, which is not what runs.
+int judge_text(Run &run, const std::string &text)
 {
     auto elf = sumcheck::read_objdump_text(text.data(), text.size());
-    if (!elf.ok() && elf.error == sumcheck::no_raw_bytes) {
-        std::string why = text_problem(text);
-        if (!why.empty())
-            return run.cannot(why);
-        try {
-            return judge(run, text, entry);
-        } catch (const std::exception &e) {
-            // An address too large for any machine, or memory exhausted.
-            return run.cannot(std::string("the disassembly cannot be read: ") + e.what());
-        }
-    }
+    if (!elf.ok() && elf.error == sumcheck::no_raw_bytes)
+        return run.cannot("the text has no instruction bytes (objdump --no-show-raw-insn); "
+                          "give the output of objdump -d -w, which prints them");
     if (!elf.ok())
         return run.cannot("the disassembly cannot be read: " + elf.error);
     // A dynamic build's text shows the PLT stubs and names their slots.

@@ -12,7 +12,6 @@ set(TEST_SUM_PROGRAM_CASES
   "program_test|Cases/ProgramRun.*"
   "decode_test|ElfReader.FindsTheProgramsFunctionsImportsAndEntry"
   "model_test|ModelMachine.TheDefaultBuildIsOneOrderedChainOverEveryElement"
-  "timed_region_test|Cases/BuiltBinary.IsJudgedByItsTimedRegion/Program"
   "disassembly_text_test|DisassemblyText.TheProgramIsOneSoundChain"
   "disassembly_text_test|DisassemblyTool.JudgesTheProgramsTextAsItsBinary"
   "tool_test|Cases/BuildHere.GetsItsStatusAndLastLine/Program"

@@ -28,7 +28,7 @@ SCRIPT_SHELL = re.compile(r"^\s*eval\b|\b(ba)?sh\s+-c\s+\"?\$")
 def sources():
     for part in PARTS:
         for top, dirs, files in os.walk(os.path.join(ROOT, part)):
-            dirs[:] = [d for d in dirs if d not in ("shapes", "__pycache__")]
+            dirs[:] = [d for d in dirs if d not in ("__pycache__",)]
             for name in files:
                 path = os.path.join(top, name)
                 if os.path.abspath(path) == os.path.abspath(__file__):

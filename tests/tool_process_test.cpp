@@ -3,8 +3,9 @@
 // written. Each run goes through the project's own runner, which turns a
 // failed start into a failed test and signals nothing but its own child.
 #include "child.h"
+#include "elf_file.h"
 #include "scratch.h"
-#include "timed_region.h"
+#include "verdict.h"
 #include "tool_process_test_paths.h"
 
 #include <gtest/gtest.h>
@@ -53,9 +54,9 @@ std::string directory_of(const std::string &path) { return path.substr(0, path.r
 bool program_instrumented()
 {
     static const bool instrumented = [] {
-        std::string error, text = disassemble(OBJDUMP, PROGRAM, &error);
-        EXPECT_NE(text, "") << error;
-        return is_instrumented(text);
+        auto elf = sumcheck::read_elf_file(PROGRAM);
+        EXPECT_TRUE(elf.ok()) << elf.error;
+        return elf.ok() && sumcheck::instrumented(elf.value);
     }();
     return instrumented;
 }
@@ -65,7 +66,9 @@ enum class Needs { Nothing, TextOfOptimized, Installed };
 
 struct Place {
     std::string dir;
-    std::string text_of_optimized;
+    // The optimized build's text as `objdump -d -w` prints it, with the
+    // bytes and without them (--no-show-raw-insn).
+    std::string text_of_optimized, text_without_bytes;
     std::string prefix; // where the build was installed
 };
 
@@ -153,6 +156,15 @@ const ToolRun tool_runs[] = {
          return c;
      },
      0, false, "^test_sum_check: standard input: sound, from the machine code; the run was not witnessed: judged from a disassembly$", false, Needs::TextOfOptimized},
+    // Without the bytes: the command that gives them.
+    {"StandardInputWithoutBytes",
+     [](const Place &p) {
+         Command c = tool({"--disassembly", "-"});
+         c.input = p.text_without_bytes;
+         return c;
+     },
+     2, true, "^test_sum_check: standard input: cannot judge: .*give the output of objdump -d -w, which prints them$", false,
+     Needs::TextOfOptimized},
     {"Unoptimized", [](const Place &) { return tool({UNOPTIMIZED}); }, 1, false,
      ": rejected: (.*, )?(SumInMemory|StoreInTimedRegion)(,|$)"},
     {"NotElf", [](const Place &) { return tool({"/etc/passwd"}); }, 2, true,
@@ -182,11 +194,17 @@ protected:
         place.dir = scratch::make_dir("tool_process_test.", &error);
         ASSERT_NE(place.dir, "") << error;
         if (GetParam().needs == Needs::TextOfOptimized) {
-            std::string text = disassemble(OBJDUMP, OPTIMIZED, &error);
-            ASSERT_NE(text, "") << error;
-            place.text_of_optimized = place.dir + "/optimized.objdump.txt";
-            // A full disk is reported as such, not as the tool's "no text".
-            ASSERT_EQ(scratch::write_file(place.text_of_optimized, text), "");
+            for (bool bytes : {true, false}) {
+                Command c = command({OBJDUMP, "-d", "-w", OPTIMIZED});
+                if (!bytes)
+                    c.argv.insert(c.argv.begin() + 2, "--no-show-raw-insn");
+                Finished f = run_command(c);
+                ASSERT_TRUE(f.error.empty() && f.status == 0 && !f.out.empty()) << "objdump: " << f;
+                std::string &path = bytes ? place.text_of_optimized : place.text_without_bytes;
+                path = place.dir + (bytes ? "/optimized.objdump.txt" : "/optimized.no-bytes.txt");
+                // A full disk is reported as such, not as the tool's "no text".
+                ASSERT_EQ(scratch::write_file(path, f.out), "");
+            }
         }
         if (GetParam().needs == Needs::Installed) {
             place.prefix = place.dir + "/" + GetParam().prefix_name;

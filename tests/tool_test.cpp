@@ -1,6 +1,8 @@
+#include "child.h"
+#include "elf_file.h"
 #include "scratch.h"
 #include "tool.h"
-#include "timed_region.h"
+#include "verdict.h"
 #include "tool_test_paths.h"
 
 #include <gtest/gtest.h>
@@ -127,17 +129,25 @@ std::string read_all(const std::string &path)
     return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
+// objdump's text of a build without the instruction bytes, as
+// `objdump -d --no-show-raw-insn -w` prints it.
 std::string objdump_of(const char *path)
 {
-    std::string error, text = disassemble(OBJDUMP, path, &error);
-    EXPECT_FALSE(text.empty()) << "objdump failed on " << path << ": " << error;
-    return text;
+    Command c;
+    c.argv = {OBJDUMP, "-d", "--no-show-raw-insn", "-w", path};
+    c.timeout_ms = 60000;
+    Finished f = run_command(c);
+    EXPECT_TRUE(f.error.empty() && f.status == 0 && !f.out.empty()) << "objdump on " << path << ": " << f.error << f.err;
+    return f.out;
 }
 
 // The build's own program, built with a sanitizer, is not judged.
 bool program_instrumented()
 {
-    static const bool instrumented = is_instrumented(objdump_of(PROGRAM));
+    static const bool instrumented = [] {
+        auto elf = sumcheck::read_elf_file(PROGRAM);
+        return elf.ok() && sumcheck::instrumented(elf.value);
+    }();
     return instrumented;
 }
 
@@ -331,12 +341,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, NotAProgram, testing::ValuesIn(bad_files),
 
 // --- objdump text -----------------------------------------------------------
 
-const char *const no_clock = "0000000000001000 <main>:\n    1000:\txor    %eax,%eax\n    1002:\tret\n";
 const char *const one_reading = "0000000000001000 <main>:\n"
                                 "    1000:\tcall   1f00 <clock@plt>\n"
                                 "    1005:\txor    %eax,%eax\n"
                                 "    1007:\tret\n";
-const char *const kernel_alone = "0000000000001200 <_Z4sum2mPKd>:\n    1200:\tpxor   %xmm0,%xmm0\n    1204:\tret\n";
 
 struct Text {
     const char *name;
@@ -347,63 +355,25 @@ struct Text {
 
 void PrintTo(const Text &t, std::ostream *os) { *os << t.name; }
 
-// What a stripped build's text shows for an address it cannot name: the
-// nearest symbol before it plus an offset, whichever that symbol is.
-std::string unnamed_as_clock(const char *path)
-{
-    std::string text = objdump_of(path);
-    std::string renamed = std::regex_replace(text, std::regex("<[^>]*@plt\\+0x"), "<clock@plt+0x");
-    EXPECT_NE(renamed, text) << "no offset from a PLT symbol in the stripped text";
-    return renamed;
-}
-
-// The program's text in forms the check would misread: with the same three
-// bytes pasted on every line, which the addresses cannot hold, and with
-// demangled names.
-std::string with_bytes(const char *path)
-{
-    return std::regex_replace(objdump_of(path), std::regex("\n +[0-9a-f]+:\t"), "$&48 89 c7 \t");
-}
-
-std::string demangled(const char *path)
-{
-    std::string text = objdump_of(path);
-    EXPECT_NE(text.find("<_Z4sum2mPKd>:"), std::string::npos);
-    return std::regex_replace(text, std::regex("<_Z4sum2mPKd"), "<sum2(unsigned long, double const*)");
-}
-
-const char *const intel = "0000000000001000 <main>:\n"
-                          "    1000:\tcall   1f00 <clock@plt>\n"
-                          "    1005:\tmovsd  xmm1,QWORD PTR [rbx]\n"
-                          "    1009:\taddsd  xmm0,xmm1\n"
-                          "    100d:\tcall   1f00 <clock@plt>\n"
-                          "    1012:\tret\n";
-
+// Text without the instruction bytes shows how objdump spelled each
+// instruction, not what runs: whatever the build, it cannot be judged, and
+// the reason gives the command that prints the bytes. Text with them is
+// judged as its binary (disassembly_text_test).
+const char *const give_bytes = "no instruction bytes (objdump --no-show-raw-insn); give the output of objdump -d -w";
 const Text texts[] = {
-    {"Optimized", [] { return objdump_of(OPTIMIZED); }, 0},
-    {"Unoptimized", [] { return objdump_of(UNOPTIMIZED); }, 1, unoptimized},
-    // Brought without the binary: main found from the start code's shape.
-    {"StrippedGxx", [] { return *STRIPPED_GXX ? objdump_of(STRIPPED_GXX) : ""; }, 0},
-    {"StrippedClangxx", [] { return *STRIPPED_CLANGXX ? objdump_of(STRIPPED_CLANGXX) : ""; }, 0},
-    {"StrippedWithUnnamedCodeNextToClock", [] { return *STRIPPED_GXX ? unnamed_as_clock(STRIPPED_GXX) : ""; }, 0},
-    {"OneReading", [] { return one_reading; }, 1, "ClockReadings"},
-    // The readings are found as the check finds them, through the register.
-    {"ClockThroughARegister", [] { return read_all(CLOCK_THROUGH_A_REGISTER); }, 1, "KernelOutsideTimedRegion"},
-    // Refused for its form, which the reason names, not as some other program.
-    {"BytesThatOverlapTheNextAddress", [] { return with_bytes(OPTIMIZED); }, 2, "an address below the code before it"},
-    {"DemangledNames", [] { return demangled(OPTIMIZED); }, 2, ""},
-    {"IntelSyntax", [] { return intel; }, 2, ""},
-    {"NoMainAndNoStartCode", [] { return kernel_alone; }, 2, "needs symbols"},
-    {"NotThisProgram", [] { return no_clock; }, 2, ""},
-    {"NoInstructions", [] { return "hello\nworld\n"; }, 2, ""},
-    {"Blank", [] { return "\n \n"; }, 2, ""},
-    {"OtherArchitecture", [] { return std::string("\nx:     file format elf64-littleaarch64\n\n") + no_clock; }, 2, ""},
-    // Refused, not a crash: reading a line that long would exhaust the stack.
-    {"LineFarTooLong", [] { return std::string(one_reading) + "    1008:\t" + std::string(100000, 'a') + "\n"; }, 2, ""},
-    {"AddressTooLarge", [] { return std::string(one_reading) + "    123456789abcdef0123:\tret\n"; }, 2, ""},
-    {"Instrumented", [] {
-         return std::string(one_reading) + "\n0000000000002000 <f>:\n    2000:\tcall   3000 <__asan_report_load8>\n";
-     }, 2, ""},
+    {"Optimized", [] { return objdump_of(OPTIMIZED); }, 2, give_bytes},
+    // A build the machine code would reject is not rejected from such text.
+    {"Unoptimized", [] { return objdump_of(UNOPTIMIZED); }, 2, give_bytes},
+    {"StrippedGxx", [] { return *STRIPPED_GXX ? objdump_of(STRIPPED_GXX) : ""; }, 2, give_bytes},
+    {"OneReading", [] { return one_reading; }, 2, give_bytes},
+    // The same three bytes pasted on every line, which the addresses cannot hold.
+    {"BytesThatOverlapTheNextAddress", [] {
+         return std::regex_replace(objdump_of(OPTIMIZED), std::regex("\n +[0-9a-f]+:\t"), "$&48 89 c7 \t");
+     }, 2, "an address below the code before it"},
+    {"NoInstructions", [] { return "hello\nworld\n"; }, 2, "no instructions"},
+    {"Blank", [] { return "\n \n"; }, 2, "no text"},
+    {"OtherArchitecture", [] { return std::string("\nx:     file format elf64-littleaarch64\n\n") + one_reading; }, 2,
+     "elf64-littleaarch64"},
 };
 
 class Disassembly : public Scratch, public testing::WithParamInterface<Text> {};
@@ -412,7 +382,7 @@ TEST_P(Disassembly, FromAFileAndFromStandardInput)
 {
     const Text &t = GetParam();
     std::string text = t.text();
-    if (text.empty() && t.status == 0)
+    if (text.empty())
         GTEST_SKIP() << "no such compiler here";
     std::string path = file("text", text);
     expect_outcome(run({"--disassembly", path}), path, t.status, t.kind);
