@@ -114,7 +114,11 @@ Refs refs(State &s)
     return r;
 }
 
-bool affine_lane(const Lane &l) { return l.kind == Lane::Kind::Elem || l.kind == Lane::Kind::Double || l.kind == Lane::Kind::Sum; }
+bool affine_lane(const Lane &l)
+{
+    return l.kind == Lane::Kind::Elem || l.kind == Lane::Kind::Double || l.kind == Lane::Kind::Sum ||
+           l.kind == Lane::Kind::Draw || l.kind == Lane::Kind::Sample;
+}
 
 // The strides that take state a to state b, or false if b is not a shifted
 // copy of a.
@@ -324,6 +328,8 @@ bool Machine::accelerate(const Iteration &a, const Iteration &b)
                               {b.elements_loaded, out.elements_loaded}, {1, empty_iterations_.count(head_) ? empty_iterations_.at(head_) : 0}})
         if (__builtin_mul_overflow(per, m, &product) || __builtin_add_overflow(total, product, &sum))
             return false;
+    if (following_fill() && !fill_skip(a, b, m))
+        return false;
     for (size_t k = 0; k < b.memory.size(); ++k)
         if (b.memory[k].fill) {
             const int64_t dd = static_cast<int64_t>(static_cast<uint64_t>(b.memory[k].addr.v) -
@@ -626,6 +632,7 @@ void Machine::run_constructors()
     head_ = 0;
     skip_ = misses_ = 0;
     fill_count = fill_lo = fill_hi = 0;
+    fill = Fill{};
     widened.clear();
 }
 

@@ -22,6 +22,12 @@ void reading(Machine &m, const std::string &how)
     m.timed = true;
     m.have_array = m.fill_count == elements && m.fill_hi - m.fill_lo == 8 * (elements - 1);
     m.array = m.fill_lo;
+    // Samples stored in order from the first draw place the array where
+    // the first of them went, though the fill left a gap.
+    if (!m.have_array && m.fill.started && m.fill.first == 0 && m.fill.lost.empty() && m.before_failure_.empty()) {
+        m.have_array = true;
+        m.array = m.fill.origin;
+    }
     if (m.rand_calls != elements && m.before_failure_.empty())
         m.problem(Problem::SamplesNotUnseeded, std::to_string(m.rand_calls) +
                                                    " calls of rand() before the first reading, not 10,000,000");
@@ -29,6 +35,8 @@ void reading(Machine &m, const std::string &how)
         m.problem(Problem::NotUnderstood, m.before_failure_);
     else if (!m.have_array)
         m.fail("no array of 10,000,000 doubles filled before the first reading" + how);
+    else
+        m.judge_fill();
 }
 
 // Imports that make other work run beside the program, by any of their
@@ -83,8 +91,11 @@ void call_import(Machine &m, const std::string &name)
         return reading(m, "");
     // What a call may write, the machine does not see: rand keeps its state
     // in the C library, and the exit handlers' registration in its own.
+    bool judged = beside(name) && !(name == "syscall" && memory_system_call(m.s.gpr[7]));
+    for (const char *seed : {"srand", "srandom", "initstate", "setstate", "srand48", "seed48", "lcong48"})
+        judged |= name == seed;
     if (name != "rand" && name != "__cxa_atexit")
-        m.forget_data();
+        m.forget_data(judged);
     if (name == "rand" && !m.timed && !m.after)
         ++m.rand_calls;
     // The generator's seed, by any of its names: the samples are another
@@ -110,6 +121,9 @@ void call_import(Machine &m, const std::string &name)
         m.not_followed_call(std::string("a call of ") + shown + (m.after ? " after the end reading" : " before the first reading") +
                             ", which the machine does not know what it does");
     m.clobber_for_call();
+    // rand() returns its draw in %eax; the upper half of %rax is not defined.
+    if (name == "rand" && !m.timed && !m.after)
+        m.s.gpr[0] = Int::of(Int::Base::DrawLow, m.rand_calls - 1);
 }
 
 // Where a call or jump through an operand goes: a code address, or an import.
