@@ -194,10 +194,11 @@ void Machine::judge_fill()
         return false;
     };
     auto any_other = [&](uint64_t addr) { return later_other(static_cast<size_t>(-1), addr); };
+    // Shown only once the pass is proved to sum this array (see finish).
     auto fault = [&](int64_t j, const std::string &what) {
-        problem(Problem::ArrayNotTheSamples, "x[" + std::to_string(j) + "] (at " + hex(lo + 8 * static_cast<uint64_t>(j)) +
+        fill.fault = "x[" + std::to_string(j) + "] (at " + hex(lo + 8 * static_cast<uint64_t>(j)) +
                                                  ") holds " + what + ", not rand()'s draw " + std::to_string(j) +
-                                                 " divided by 2147483647.0");
+                                                 " divided by 2147483647.0";
     };
     // A store beside the run that stands at the reading.
     bool unknown = false;

@@ -47,7 +47,8 @@ struct Fill {
         bool integer = false;
     };
     std::vector<Other> others;
-    std::string lost; // why the stores cannot be followed
+    std::string lost;  // why the stores cannot be followed
+    std::string fault; // an element proved not its sample, if one is
 };
 
 // One iteration of a loop as it ran: its path and what it decided on.

@@ -547,6 +547,10 @@ void Machine::finish()
     else if (out.final_sum != elements && !chain_problem)
         problem(Problem::WrongElementCount, "the sum holds " + std::to_string(std::max<int64_t>(out.final_sum, 0)) +
                                                 " doubled elements, not 10,000,000");
+    // An element of the array proved not its sample is a fault of the
+    // figure once the pass is proved to sum that array, x[0] to the last.
+    if (!fill.fault.empty() && out.final_sum == elements && out.chain_steps == elements)
+        problem(Problem::ArrayNotTheSamples, fill.fault);
     for (const auto &e : empty_iterations_)
         if (e.second > per_element_count)
             problem(Problem::LoopThatIsNotTheKernel, "a loop that adds nothing into the sum runs " +
