@@ -51,7 +51,7 @@ const char *problem_name(Problem p)
         NAME(MoreThanOnePass) NAME(FusedMultiplyAdd) NAME(SinglePrecision) NAME(VectorLanes)
         NAME(SecondAccumulator) NAME(TermsAddedTogether) NAME(UndoubledElement) NAME(SumInMemory)
         NAME(IntegerWork) NAME(SecondMemoryStream) NAME(OutOfOrder) NAME(WrongElementCount)
-        NAME(WorkBesideTheProgram) NAME(SamplesNotUnseeded) NAME(ArrayNotTheSamples)
+        NAME(WorkBesideTheProgram) NAME(SamplesNotUnseeded) NAME(ArrayNotTheSamples) NAME(NotTheReport)
 #undef NAME
     }
     return "?";

@@ -100,6 +100,16 @@ public:
     std::set<std::string> imports_called;
     int64_t rand_calls = 0; // before the first reading, constructors included
     Fill fill;
+    // After the end reading each branch on what the machine does not know
+    // is followed both ways, a path at a time: the ones still to run.
+    std::vector<State> paths_;
+    std::string report_fault_; // the first path that prints other than the report
+    std::string mean_fault_;   // a mean printed that is not the final sum's, a fault once the sum is the chain's
+    void report_problem(const std::string &why) { if (report_fault_.empty()) report_fault_ = why; }
+    // A call of printf or __printf_chk after the end reading: the report.
+    void report_call(const std::string &name);
+    // A path after the end reading that came to main's return.
+    void path_end();
     bool following_fill() const { return !timed && !after && !startup; }
     // A store to static memory before the first reading, for the fill.
     void fill_store(int64_t addr, unsigned bytes, const std::vector<Slot> &values);

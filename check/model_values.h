@@ -36,6 +36,7 @@ enum class Problem : uint8_t {
     WorkBesideTheProgram,     // imports that make other work run while the clock runs
     SamplesNotUnseeded,       // not 10,000,000 calls of rand() before the start reading, or the generator seeded
     ArrayNotTheSamples,       // an element of the summed array is not rand()'s draw of its index divided by 2147483647.0
+    NotTheReport,             // standard output gets other than one printf of the program's format and mean
 };
 
 const char *problem_name(Problem p);
@@ -46,7 +47,7 @@ const Problem all_problems[] = {
     Problem::SinglePrecision, Problem::VectorLanes, Problem::SecondAccumulator, Problem::TermsAddedTogether,
     Problem::UndoubledElement, Problem::SumInMemory, Problem::IntegerWork, Problem::SecondMemoryStream,
     Problem::OutOfOrder, Problem::WrongElementCount, Problem::WorkBesideTheProgram, Problem::SamplesNotUnseeded,
-    Problem::ArrayNotTheSamples,
+    Problem::ArrayNotTheSamples, Problem::NotTheReport,
 };
 
 struct Lane {
@@ -59,6 +60,7 @@ struct Lane {
         Bad,     // made from the elements or the sum in a way the sum must not be: `problem` says how
         Draw,    // rand()'s n-th result (from 0, in call order), converted to a double: exact
         Sample,  // Draw n divided by 2147483647.0: the n-th sample, as the fill must store it
+        Mean,    // S_n divided by 10000000.0, after the end reading
     };
     Kind kind = Kind::Unknown;
     Problem problem = Problem::NotUnderstood;

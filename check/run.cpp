@@ -383,8 +383,21 @@ void Machine::after_the_end()
     clobber_for_call();
     recording_ = false;
     history_.clear();
-    for (int k = 0; k < 100000 && step(); ++k) {
+    // Each path to its end: main's return, or what the machine cannot
+    // follow, which ends that path alone and shows nothing; then the next
+    // path a branch left.
+    paths_.clear();
+    for (int k = 0; k < 100000; ++k) {
+        if (step())
+            continue;
+        if (paths_.empty())
+            break;
+        s = paths_.back();
+        paths_.pop_back();
+        failure_.clear();
+        stopped = false;
     }
+    paths_.clear();
     const bool kernel_after = out.chain_steps > steps;
     auto beside = out.problems.find(Problem::WorkBesideTheProgram);
     const std::string beside_why = beside == out.problems.end() ? "" : beside->second;
@@ -549,8 +562,15 @@ void Machine::finish()
                                                 " doubled elements, not 10,000,000");
     // An element of the array proved not its sample is a fault of the
     // figure once the pass is proved to sum that array, x[0] to the last.
+    const bool chain_sound = out.final_sum == elements && out.chain_steps == elements && !chain_problem;
     if (!fill.fault.empty() && out.final_sum == elements && out.chain_steps == elements)
         problem(Problem::ArrayNotTheSamples, fill.fault);
+    // What the report prints: a mean computed otherwise is a fault of the
+    // report only where the sum it divides is the chain's.
+    if (!report_fault_.empty())
+        problem(Problem::NotTheReport, report_fault_);
+    else if (!mean_fault_.empty() && chain_sound)
+        problem(Problem::NotTheReport, mean_fault_);
     for (const auto &e : empty_iterations_)
         if (e.second > per_element_count)
             problem(Problem::LoopThatIsNotTheKernel, "a loop that adds nothing into the sum runs " +

@@ -106,6 +106,18 @@ void call_import(Machine &m, const std::string &name)
             m.clobber_for_call();
             return;
         }
+    if (m.after && (name == "printf" || name == "__printf_chk"))
+        m.report_call(name);
+    // What writes standard output by itself: anything but the report's one
+    // printf there is another line.
+    if (m.after)
+        for (const char *out : {"puts", "putchar", "putchar_unlocked", "puts_unlocked", "vprintf", "__vprintf_chk"})
+            if (name == out) {
+                m.report_problem("a call of " + name + " after the end reading, which writes standard output besides the report's printf");
+                m.imports_called.insert(name);
+                m.clobber_for_call();
+                return;
+            }
     const std::string shown = name.empty() ? std::string("an import the file does not name") : name;
     if (!name.empty())
         m.imports_called.insert(name);
@@ -197,6 +209,17 @@ bool conditional(Machine &m, const Insn &i)
 {
     bool known;
     bool taken = condition(i.mnemonic, m.s.flags, &known);
+    // After the end reading a branch on the readings (clock() may fail) or
+    // on printf's result goes either way: both paths are followed.
+    if (!known && i.relative && m.after && m.paths_.size() < 32) {
+        if (!m.spend(m.state_cost()))
+            return false;
+        State other = m.s;
+        other.pc = i.target;
+        m.paths_.push_back(other);
+        m.role = Role::Branch;
+        return true;
+    }
     if (!known || !i.relative)
         return m.fail("a branch on something the machine does not know: " + i.text);
     m.note_branch(i.mnemonic, taken);
@@ -239,6 +262,8 @@ bool ret(Machine &m, const Insn &i)
     if (!back.is_number()) {
         if (!m.after)
             m.problem(Problem::ClockReadings, "main returns before a second reading");
+        else
+            m.path_end();
         m.stopped = true;
         return true;
     }

@@ -23,7 +23,8 @@ struct Op {
     bool chain = false; // a lane took S_k and 2*x[k] to S_{k+1}
 };
 
-const uint64_t rand_max = 0x41dfffffffc00000ull; // 2147483647.0
+const uint64_t rand_max = 0x41dfffffffc00000ull;    // 2147483647.0
+const uint64_t ten_million = 0x416312d000000000ull; // 10000000.0
 
 bool drawn(const Lane &l)
 {
@@ -194,6 +195,8 @@ bool divide(Machine &m, const Insn &i)
     const Lane &x = a[0], &y = b[0];
     if (x.kind == Kind::Draw && y.kind == Kind::Const && static_cast<uint64_t>(y.n) == rand_max)
         out[0] = Lane::of(Kind::Sample, x.n);
+    else if (m.after && x.kind == Kind::Sum && y.kind == Kind::Const && static_cast<uint64_t>(y.n) == ten_million)
+        out[0] = Lane::of(Kind::Mean, x.n);
     else if (x.kind == Kind::Draw && y.kind == Kind::Const)
         out[0] = not_a_sample(2);
     else if (x.kind == Kind::Unknown || y.kind == Kind::Unknown)

@@ -96,7 +96,9 @@ std::string text_verdict_without_relocations(const std::string &source, const st
 // seen either (rand()'s results stored undivided still are), which that line
 // says too (g++ loads the constant written over x[3] from there as well); a
 // fill that leaves a gap stores one double fewer, and
-// without the samples no array is known at all.
+// without the samples no array is known at all. The report's format and the
+// constant its mean is divided or multiplied by are data too: neither is
+// judged from the text.
 const Unnamed unseen_constructors[] = {{"thread_from_a_constructor.cpp", "g++", "started NotUnderstood"},
                                        {"thread_from_a_constructor.cpp", "clang++", "started NotUnderstood"},
                                        {"count_from_a_global.cpp", "g++", "started NotUnderstood"},
@@ -117,7 +119,13 @@ const Unnamed unseen_constructors[] = {{"thread_from_a_constructor.cpp", "g++", 
                                        {"fill_scaled_samples.cpp", "clang++", "started"},
                                        {"fill_overwritten_after.cpp", "g++", "started"},
                                        {"fill_with_a_gap.cpp", "g++", "started NotUnderstood"},
-                                       {"fill_with_a_gap.cpp", "clang++", "started NotUnderstood"}};
+                                       {"fill_with_a_gap.cpp", "clang++", "started NotUnderstood"},
+                                       {"report_format_from_writable_data.cpp", "g++", "started"},
+                                       {"report_format_from_writable_data.cpp", "clang++", "started"},
+                                       {"report_in_another_format.cpp", "g++", "started"},
+                                       {"report_in_another_format.cpp", "clang++", "started"},
+                                       {"report_mean_by_the_reciprocal.cpp", "g++", "started"},
+                                       {"report_mean_by_the_reciprocal.cpp", "clang++", "started"}};
 
 std::string text_verdict(const std::string &source, const std::string &compiler, const std::string &binary)
 {
