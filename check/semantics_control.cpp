@@ -133,6 +133,12 @@ void call_import(Machine &m, const std::string &name)
         m.not_followed_call(std::string("a call of ") + shown + (m.after ? " after the end reading" : " before the first reading") +
                             ", which the machine does not know what it does");
     m.clobber_for_call();
+    // After the end reading, what never returns ends the path: the bytes
+    // after its call are another function's, or none.
+    if (m.after)
+        for (const char *end : {"exit", "_exit", "_Exit", "abort", "__stack_chk_fail", "__fortify_fail", "__assert_fail"})
+            if (name == end)
+                m.stopped = true;
     // rand() returns its draw in %eax; the upper half of %rax is not defined.
     if (name == "rand" && !m.timed && !m.after)
         m.s.gpr[0] = Int::of(Int::Base::DrawLow, m.rand_calls - 1);
