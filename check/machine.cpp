@@ -51,7 +51,7 @@ const char *problem_name(Problem p)
         NAME(MoreThanOnePass) NAME(FusedMultiplyAdd) NAME(SinglePrecision) NAME(VectorLanes)
         NAME(SecondAccumulator) NAME(TermsAddedTogether) NAME(UndoubledElement) NAME(SumInMemory)
         NAME(IntegerWork) NAME(SecondMemoryStream) NAME(OutOfOrder) NAME(WrongElementCount)
-        NAME(WorkBesideTheProgram) NAME(SamplesNotUnseeded)
+        NAME(WorkBesideTheProgram) NAME(SamplesNotUnseeded) NAME(ArrayNotTheSamples) NAME(NotTheReport)
 #undef NAME
     }
     return "?";
@@ -146,8 +146,10 @@ Int Machine::reg(ZydisRegister r) const
         return Int::unknown();
     Int v = s.gpr[gpr_index(r)];
     unsigned bits = ZydisRegisterGetWidth(ZYDIS_MACHINE_MODE_LONG_64, r);
-    if (bits == 64)
-        return v;
+    if (v.base == Int::Base::DrawLow)
+        return bits == 32 ? Int::of(Int::Base::Draw, v.v) : Int::unknown();
+    if (bits == 64 || (bits == 32 && v.base == Int::Base::Draw))
+        return v.base == Int::Base::Draw ? Int::of(Int::Base::Draw, v.v) : v;
     return v.is_number() ? Int::number(static_cast<int64_t>(static_cast<uint64_t>(v.v) & mask_of(bits)))
                          : Int::unknown();
 }
@@ -160,6 +162,8 @@ void Machine::set_reg(ZydisRegister r, Int v)
     unsigned bits = ZydisRegisterGetWidth(ZYDIS_MACHINE_MODE_LONG_64, r);
     if (bits == 64) {
         slot = v;
+    } else if (bits == 32 && (v.base == Int::Base::Draw || v.base == Int::Base::DrawLow)) {
+        slot = Int::of(Int::Base::Draw, v.v); // a 32-bit write zero-extends a draw, which is never negative
     } else if (bits == 32) {
         slot = v.is_number() ? Int::number(static_cast<int64_t>(static_cast<uint64_t>(v.v) & mask_of(32)))
                              : Int::unknown();
@@ -287,7 +291,9 @@ Int Machine::load_int(Int addr, unsigned bytes)
             return bytes == 8 ? Int::bits(it->second.l) : Int::unknown();
         Int v = it->second.i;
         if (bytes == 8)
-            return v;
+            return v.base == Int::Base::DrawLow ? Int::unknown() : v;
+        if (bytes == 4 && (v.base == Int::Base::Draw || v.base == Int::Base::DrawLow))
+            return Int::of(Int::Base::Draw, v.v);
         return v.is_number() ? Int::number(static_cast<int64_t>(static_cast<uint64_t>(v.v) & mask_of(bytes * 8)))
                              : Int::unknown();
     }
@@ -398,6 +404,8 @@ void Machine::store(Int addr, unsigned bytes, const std::vector<Slot> &values)
         return;
     }
     wrote(static_cast<uint64_t>(addr.v), bytes ? bytes : 8);
+    if (following_fill())
+        fill_store(addr.v, bytes ? bytes : 8, values);
     if (doubles && bytes % 8 == 0) {
         for (unsigned k = 0; k < bytes / 8; ++k) {
             int64_t a = addr.v + 8 * k;

@@ -42,6 +42,10 @@ struct State {
     std::array<std::array<Lane, 8>, 32> vec{};
     std::map<int64_t, Slot> stack; // by offset from the stack pointer at main's entry
     Flags flags;
+    // After the end reading, on this path: reports printed, and whether
+    // standard output was closed after one.
+    int reports = 0;
+    bool closed = false;
 };
 
 // What a run of the timed region showed, for the verdict.

@@ -23,6 +23,32 @@ struct MemoryRecord {
     Int addr;
     bool store;
     bool fill = false; // a double stored before the first reading: an element of the array
+    int64_t in_order = 0; // samples this store gave the fill's run, in order
+    int64_t other = -1;   // else the store beside the run it made, in Fill::others
+    Lane first;           // what it stored first
+    unsigned bytes = 0;
+};
+
+// The fill as the machine follows it, from main's entry to the first
+// reading: the run of samples stored in call order to ascending addresses
+// (sample k at origin + 8k), and every other store to static memory, so
+// that at the reading each element's last store is known.
+struct Fill {
+    bool started = false;
+    int64_t origin = 0, first = 0, next = 0; // the run holds samples first .. next-1
+    bool hole = false;                       // the first samples the run stepped over: [hole_lo, hole_hi)
+    int64_t hole_lo = 0, hole_hi = 0;
+    struct Other {
+        uint64_t lo, hi; // [lo, hi) of static memory
+        int64_t t;       // samples the run had stored before it
+        Lane value;      // what it stored at `at` (a sample's k there; other kinds stand for every byte)
+        uint64_t at;
+        int64_t slope = 0; // a sample's k per 8 bytes above `at`, when several were stored
+        bool integer = false;
+    };
+    std::vector<Other> others;
+    std::string lost;  // why the stores cannot be followed
+    std::string fault; // an element proved not its sample, if one is
 };
 
 // One iteration of a loop as it ran: its path and what it decided on.
@@ -36,6 +62,7 @@ struct Iteration {
     // stride must be a multiple of the modulus.
     std::vector<std::pair<Int, uint64_t>> aligned;
     int64_t chain_steps = 0, elements_loaded = 0, fills = 0, rands = 0;
+    bool fill_skipped = false; // the fill's run stepped over a sample
 };
 
 class Machine {
@@ -72,6 +99,27 @@ public:
     std::string after_failure_, before_failure_;
     std::set<std::string> imports_called;
     int64_t rand_calls = 0; // before the first reading, constructors included
+    Fill fill;
+    // After the end reading each branch on what the machine does not know
+    // is followed both ways, a path at a time: the ones still to run.
+    std::vector<State> paths_;
+    std::string report_fault_; // the first path that prints other than the report
+    std::string mean_fault_;   // a mean printed that is not the final sum's, a fault once the sum is the chain's
+    void report_problem(const std::string &why) { if (report_fault_.empty()) report_fault_ = why; }
+    // A call of printf or __printf_chk after the end reading: the report.
+    void report_call(const std::string &name);
+    // A path after the end reading that came to main's return.
+    void path_end();
+    bool following_fill() const { return !timed && !after && !startup; }
+    // A store to static memory before the first reading, for the fill.
+    void fill_store(int64_t addr, unsigned bytes, const std::vector<Slot> &values);
+    // Whether the array the pass sums holds exactly the samples, at the
+    // first reading: a problem if it is proved not to, a failure if the
+    // stores cannot tell.
+    void judge_fill();
+    // The skipped iterations' stores to the fill: false if they do not
+    // repeat as the machine can follow.
+    bool fill_skip(const Iteration &a, const Iteration &b, int64_t m);
 
     // Static data keeps the bytes the file gives it, the loader's relative
     // relocations applied, until code writes it: known once the machine has
@@ -82,7 +130,16 @@ public:
     std::string startup_failure_; // why what runs before main was not followed, if it was not
     std::vector<std::pair<uint64_t, uint64_t>> written; // [from, to) of static bytes stored to
     void wrote(uint64_t addr, uint64_t bytes);
-    void forget_data() { data_known = false; }
+    // `fill_kept`: by a call or instruction already rejected as work beside
+    // the program or a seed, which leaves the fill nothing to add, or by a
+    // string store that stays on the stack.
+    void forget_data(bool fill_kept = false)
+    {
+        data_known = false;
+        if (following_fill() && fill.lost.empty() && !fill_kept)
+            fill.lost = current ? "code that may write anywhere before the first reading: " + current->text
+                                : "code that may write anywhere before the first reading";
+    }
     bool initial(int64_t addr, unsigned bytes, uint64_t *value) const;
     std::set<uint64_t> static_loads_; // timed loads from static data of unknown value
     bool fail(const std::string &why); // NotUnderstood, and the run stops
@@ -109,7 +166,16 @@ public:
     void note_fixed(Int v) { if (recording_) cur_.fixed.push_back(v); }
     void note_branch(ZydisMnemonic m, bool taken) { if (recording_) cur_.branches.push_back({m, s.flags, taken}); }
     void note_aligned(Int v, uint64_t modulus) { if (recording_) cur_.aligned.push_back({v, modulus}); }
-    void note_memory(Int addr, bool store, bool fill = false) { if (recording_) cur_.memory.push_back({addr, store, fill}); }
+    void note_memory(Int addr, bool store, bool fill = false)
+    {
+        if (recording_) {
+            MemoryRecord r;
+            r.addr = addr, r.store = store, r.fill = fill;
+            cur_.memory.push_back(r);
+        }
+    }
+    MemoryRecord *last_memory() { return recording_ && !cur_.memory.empty() ? &cur_.memory.back() : nullptr; }
+    void note_fill_skip() { if (recording_) cur_.fill_skipped = true; }
     int64_t element_of(int64_t addr) const; // -1 if not in the array
 
 private:

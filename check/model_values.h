@@ -3,7 +3,8 @@
 // at main's entry, the start reading). Doubles are symbolic, one per 64-bit
 // lane: an element x[j], a doubled element 2*x[j], the partial sum S_k of the
 // first k doubled elements added in order from +0.0, a constant, or a value
-// the sum must never depend on.
+// the sum must never depend on; before the first reading also rand()'s
+// results and the samples made from them, which the fill stores.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +35,8 @@ enum class Problem : uint8_t {
     WrongElementCount,        // the sum ends with other than all 10,000,000 elements
     WorkBesideTheProgram,     // imports that make other work run while the clock runs
     SamplesNotUnseeded,       // not 10,000,000 calls of rand() before the start reading, or the generator seeded
+    ArrayNotTheSamples,       // an element of the summed array is not rand()'s draw of its index divided by 2147483647.0
+    NotTheReport,             // standard output gets other than one printf of the program's format and mean
 };
 
 const char *problem_name(Problem p);
@@ -44,6 +47,7 @@ const Problem all_problems[] = {
     Problem::SinglePrecision, Problem::VectorLanes, Problem::SecondAccumulator, Problem::TermsAddedTogether,
     Problem::UndoubledElement, Problem::SumInMemory, Problem::IntegerWork, Problem::SecondMemoryStream,
     Problem::OutOfOrder, Problem::WrongElementCount, Problem::WorkBesideTheProgram, Problem::SamplesNotUnseeded,
+    Problem::ArrayNotTheSamples, Problem::NotTheReport,
 };
 
 struct Lane {
@@ -54,6 +58,9 @@ struct Lane {
         Double,  // 2*x[n], rounded on its own
         Sum,     // S_n
         Bad,     // made from the elements or the sum in a way the sum must not be: `problem` says how
+        Draw,    // rand()'s n-th result (from 0, in call order), converted to a double: exact
+        Sample,  // Draw n divided by 2147483647.0: the n-th sample, as the fill must store it
+        Mean,    // S_n divided by 10000000.0, after the end reading
     };
     Kind kind = Kind::Unknown;
     Problem problem = Problem::NotUnderstood;
@@ -75,8 +82,11 @@ struct Lane {
 struct Int {
     // Import: v is a GOT slot's address; Bits: a double's bits moved into a
     // general register, the double in `lane`; Thread: the word at %fs:v (the
-    // stack protector's canary), the same throughout the run.
-    enum class Base : uint8_t { Unknown, Number, Stack, Start, Import, Bits, Thread };
+    // stack protector's canary), the same throughout the run; Draw: rand()'s
+    // v-th result, a number in [0, 2147483647], so its sign and zero
+    // extensions agree; DrawLow: the same in the low 32 bits alone, as the
+    // call returns it, the upper half not defined.
+    enum class Base : uint8_t { Unknown, Number, Stack, Start, Import, Bits, Thread, Draw, DrawLow };
     Base base = Base::Unknown;
     int64_t v = 0; // the number, or the offset from the base
     Lane lane;

@@ -114,7 +114,11 @@ Refs refs(State &s)
     return r;
 }
 
-bool affine_lane(const Lane &l) { return l.kind == Lane::Kind::Elem || l.kind == Lane::Kind::Double || l.kind == Lane::Kind::Sum; }
+bool affine_lane(const Lane &l)
+{
+    return l.kind == Lane::Kind::Elem || l.kind == Lane::Kind::Double || l.kind == Lane::Kind::Sum ||
+           l.kind == Lane::Kind::Draw || l.kind == Lane::Kind::Sample;
+}
 
 // The strides that take state a to state b, or false if b is not a shifted
 // copy of a.
@@ -324,6 +328,8 @@ bool Machine::accelerate(const Iteration &a, const Iteration &b)
                               {b.elements_loaded, out.elements_loaded}, {1, empty_iterations_.count(head_) ? empty_iterations_.at(head_) : 0}})
         if (__builtin_mul_overflow(per, m, &product) || __builtin_add_overflow(total, product, &sum))
             return false;
+    if (following_fill() && !fill_skip(a, b, m))
+        return false;
     for (size_t k = 0; k < b.memory.size(); ++k)
         if (b.memory[k].fill) {
             const int64_t dd = static_cast<int64_t>(static_cast<uint64_t>(b.memory[k].addr.v) -
@@ -377,8 +383,21 @@ void Machine::after_the_end()
     clobber_for_call();
     recording_ = false;
     history_.clear();
-    for (int k = 0; k < 100000 && step(); ++k) {
+    // Each path to its end: main's return, or what the machine cannot
+    // follow, which ends that path alone and shows nothing; then the next
+    // path a branch left.
+    paths_.clear();
+    for (int k = 0; k < 100000; ++k) {
+        if (step())
+            continue;
+        if (paths_.empty())
+            break;
+        s = paths_.back();
+        paths_.pop_back();
+        failure_.clear();
+        stopped = false;
     }
+    paths_.clear();
     const bool kernel_after = out.chain_steps > steps;
     auto beside = out.problems.find(Problem::WorkBesideTheProgram);
     const std::string beside_why = beside == out.problems.end() ? "" : beside->second;
@@ -541,6 +560,17 @@ void Machine::finish()
     else if (out.final_sum != elements && !chain_problem)
         problem(Problem::WrongElementCount, "the sum holds " + std::to_string(std::max<int64_t>(out.final_sum, 0)) +
                                                 " doubled elements, not 10,000,000");
+    // An element of the array proved not its sample is a fault of the
+    // figure once the pass is proved to sum that array, x[0] to the last.
+    const bool chain_sound = out.final_sum == elements && out.chain_steps == elements && !chain_problem;
+    if (!fill.fault.empty() && out.final_sum == elements && out.chain_steps == elements)
+        problem(Problem::ArrayNotTheSamples, fill.fault);
+    // What the report prints: a mean computed otherwise is a fault of the
+    // report only where the sum it divides is the chain's.
+    if (!report_fault_.empty())
+        problem(Problem::NotTheReport, report_fault_);
+    else if (!mean_fault_.empty() && chain_sound)
+        problem(Problem::NotTheReport, mean_fault_);
     for (const auto &e : empty_iterations_)
         if (e.second > per_element_count)
             problem(Problem::LoopThatIsNotTheKernel, "a loop that adds nothing into the sum runs " +
@@ -626,6 +656,7 @@ void Machine::run_constructors()
     head_ = 0;
     skip_ = misses_ = 0;
     fill_count = fill_lo = fill_hi = 0;
+    fill = Fill{};
     widened.clear();
 }
 

@@ -22,6 +22,12 @@ void reading(Machine &m, const std::string &how)
     m.timed = true;
     m.have_array = m.fill_count == elements && m.fill_hi - m.fill_lo == 8 * (elements - 1);
     m.array = m.fill_lo;
+    // Samples stored in order from the first draw place the array where
+    // the first of them went, though the fill left a gap.
+    if (!m.have_array && m.fill.started && m.fill.first == 0 && m.fill.lost.empty() && m.before_failure_.empty()) {
+        m.have_array = true;
+        m.array = m.fill.origin;
+    }
     if (m.rand_calls != elements && m.before_failure_.empty())
         m.problem(Problem::SamplesNotUnseeded, std::to_string(m.rand_calls) +
                                                    " calls of rand() before the first reading, not 10,000,000");
@@ -29,6 +35,8 @@ void reading(Machine &m, const std::string &how)
         m.problem(Problem::NotUnderstood, m.before_failure_);
     else if (!m.have_array)
         m.fail("no array of 10,000,000 doubles filled before the first reading" + how);
+    else
+        m.judge_fill();
 }
 
 // Imports that make other work run beside the program, by any of their
@@ -83,8 +91,11 @@ void call_import(Machine &m, const std::string &name)
         return reading(m, "");
     // What a call may write, the machine does not see: rand keeps its state
     // in the C library, and the exit handlers' registration in its own.
+    bool judged = beside(name) && !(name == "syscall" && memory_system_call(m.s.gpr[7]));
+    for (const char *seed : {"srand", "srandom", "initstate", "setstate", "srand48", "seed48", "lcong48"})
+        judged |= name == seed;
     if (name != "rand" && name != "__cxa_atexit")
-        m.forget_data();
+        m.forget_data(judged);
     if (name == "rand" && !m.timed && !m.after)
         ++m.rand_calls;
     // The generator's seed, by any of its names: the samples are another
@@ -95,6 +106,18 @@ void call_import(Machine &m, const std::string &name)
             m.clobber_for_call();
             return;
         }
+    if (m.after && (name == "printf" || name == "__printf_chk"))
+        m.report_call(name);
+    // What writes standard output by itself: anything but the report's one
+    // printf there is another line.
+    if (m.after)
+        for (const char *out : {"puts", "putchar", "putchar_unlocked", "puts_unlocked", "vprintf", "__vprintf_chk"})
+            if (name == out) {
+                m.report_problem("a call of " + name + " after the end reading, which writes standard output besides the report's printf");
+                m.imports_called.insert(name);
+                m.clobber_for_call();
+                return;
+            }
     const std::string shown = name.empty() ? std::string("an import the file does not name") : name;
     if (!name.empty())
         m.imports_called.insert(name);
@@ -110,6 +133,15 @@ void call_import(Machine &m, const std::string &name)
         m.not_followed_call(std::string("a call of ") + shown + (m.after ? " after the end reading" : " before the first reading") +
                             ", which the machine does not know what it does");
     m.clobber_for_call();
+    // After the end reading, what never returns ends the path: the bytes
+    // after its call are another function's, or none.
+    if (m.after)
+        for (const char *end : {"exit", "_exit", "_Exit", "abort", "__stack_chk_fail", "__fortify_fail", "__assert_fail"})
+            if (name == end)
+                m.stopped = true;
+    // rand() returns its draw in %eax; the upper half of %rax is not defined.
+    if (name == "rand" && !m.timed && !m.after)
+        m.s.gpr[0] = Int::of(Int::Base::DrawLow, m.rand_calls - 1);
 }
 
 // Where a call or jump through an operand goes: a code address, or an import.
@@ -183,6 +215,17 @@ bool conditional(Machine &m, const Insn &i)
 {
     bool known;
     bool taken = condition(i.mnemonic, m.s.flags, &known);
+    // After the end reading a branch on the readings (clock() may fail) or
+    // on printf's result goes either way: both paths are followed.
+    if (!known && i.relative && m.after && m.paths_.size() < 32) {
+        if (!m.spend(m.state_cost()))
+            return false;
+        State other = m.s;
+        other.pc = i.target;
+        m.paths_.push_back(other);
+        m.role = Role::Branch;
+        return true;
+    }
     if (!known || !i.relative)
         return m.fail("a branch on something the machine does not know: " + i.text);
     m.note_branch(i.mnemonic, taken);
@@ -225,6 +268,8 @@ bool ret(Machine &m, const Insn &i)
     if (!back.is_number()) {
         if (!m.after)
             m.problem(Problem::ClockReadings, "main returns before a second reading");
+        else
+            m.path_end();
         m.stopped = true;
         return true;
     }

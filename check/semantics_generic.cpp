@@ -72,7 +72,7 @@ bool execute_generic(Machine &m, const Insn &i)
         return m.fail("a trap, where the process ends: " + i.text);
     if (i.mnemonic == ZYDIS_MNEMONIC_SYSCALL || i.mnemonic == ZYDIS_MNEMONIC_SYSENTER || i.mnemonic == ZYDIS_MNEMONIC_INT ||
         i.mnemonic == ZYDIS_MNEMONIC_INT1 || i.mnemonic == ZYDIS_MNEMONIC_INT3 || i.mnemonic == ZYDIS_MNEMONIC_INTO) {
-        m.forget_data();
+        m.forget_data(i.mnemonic != ZYDIS_MNEMONIC_SYSCALL || !memory_system_call(m.s.gpr[0]));
         if (i.mnemonic != ZYDIS_MNEMONIC_SYSCALL || !memory_system_call(m.s.gpr[0]))
             m.problem(Problem::WorkBesideTheProgram, "the system called directly, past the C library: " + i.text);
     }
@@ -114,8 +114,11 @@ bool execute_generic(Machine &m, const Insn &i)
         } else if (op.kind == Operand::Kind::Memory && !op.mem.address_only) {
             // A string store repeats as often as its count says: where it
             // ends is not its operand's width.
+            // One on the stack with a count it knows stays there: not the
+            // array the fill stores.
             if (!op.visible)
-                m.forget_data();
+                m.forget_data(m.address(i, op).base == Int::Base::Stack && m.s.gpr[1].is_number() &&
+                              static_cast<uint64_t>(m.s.gpr[1].v) < (1u << 20));
             m.store(m.address(i, op), std::max(1, op.width / 8), {});
         }
     }

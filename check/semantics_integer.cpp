@@ -210,7 +210,7 @@ bool move(Machine &m, const Insn &i)
         unsigned s = 64 - src.width;
         v = Int::number((v.v << s) >> s);
     }
-    if (src.width < i.op(0).width && !v.is_number())
+    if (src.width < i.op(0).width && !v.is_number() && v.base != Int::Base::Draw)
         v = Int::unknown();
     return m.write_int(i, i.op(0), v);
 }

@@ -23,9 +23,29 @@ struct Op {
     bool chain = false; // a lane took S_k and 2*x[k] to S_{k+1}
 };
 
+const uint64_t rand_max = 0x41dfffffffc00000ull;    // 2147483647.0
+const uint64_t ten_million = 0x416312d000000000ull; // 10000000.0
+
+bool drawn(const Lane &l)
+{
+    return l.kind == Kind::Draw || l.kind == Kind::Sample || (l.kind == Kind::Bad && l.problem == Problem::ArrayNotTheSamples);
+}
+
+// A draw or a sample with arithmetic on it that the fill does not do: the
+// reason in n (1: multiplied by a constant, 2: divided by another one, 3:
+// anything else).
+Lane not_a_sample(int64_t why)
+{
+    Lane l = Lane::bad(Problem::ArrayNotTheSamples);
+    l.n = why;
+    return l;
+}
+
 // The chain's one permitted step, and what every other sum of lanes is.
 Lane add(Op &o, const Lane &a, const Lane &b)
 {
+    if (drawn(a) || drawn(b))
+        return a.kind == Kind::Unknown || b.kind == Kind::Unknown ? Lane::unknown() : not_a_sample(3);
     if (a.kind == Kind::Elem && b.kind == Kind::Elem && a.n == b.n)
         return Lane::of(Kind::Double, a.n);
     const Lane &sum = (a.kind == Kind::Sum || (a.kind == Kind::Const && a.n == 0 && b.kind == Kind::Double)) ? a : b;
@@ -73,6 +93,8 @@ Lane add(Op &o, const Lane &a, const Lane &b)
 
 Lane mul(Op &o, const Lane &a, const Lane &b)
 {
+    if (drawn(a) || drawn(b))
+        return a.kind == Kind::Unknown || b.kind == Kind::Unknown ? Lane::unknown() : not_a_sample((a.kind == Kind::Draw && b.kind == Kind::Const) || (b.kind == Kind::Draw && a.kind == Kind::Const) ? 1 : 3);
     if (a.kind == Kind::Elem && b.kind == Kind::Const && static_cast<uint64_t>(b.n) == two)
         return Lane::of(Kind::Double, a.n);
     if (b.kind == Kind::Elem && a.kind == Kind::Const && static_cast<uint64_t>(a.n) == two)
@@ -159,6 +181,64 @@ bool arithmetic(Machine &m, const Insn &i, bool scalar, bool is_add)
     for (size_t k = 0; k < n; ++k)
         out[k] = is_add ? add(o, a[k], b[k]) : mul(o, a[k], b[k]);
     lanes_role(o, Lanes(out.begin(), out.begin() + n), false, true);
+    return m.write_lanes(i, i.op(0), out, vex(i));
+}
+
+// The fill's division: rand()'s draw by 2147483647.0 is the sample.
+bool divide(Machine &m, const Insn &i)
+{
+    Lanes a, b;
+    sources(m, i, &a, &b);
+    if (a.empty() || b.empty())
+        return false;
+    Lanes out = a;
+    const Lane &x = a[0], &y = b[0];
+    if (x.kind == Kind::Draw && y.kind == Kind::Const && static_cast<uint64_t>(y.n) == rand_max)
+        out[0] = Lane::of(Kind::Sample, x.n);
+    else if (m.after && x.kind == Kind::Sum && y.kind == Kind::Const && static_cast<uint64_t>(y.n) == ten_million)
+        out[0] = Lane::of(Kind::Mean, x.n);
+    else if (x.kind == Kind::Draw && y.kind == Kind::Const)
+        out[0] = not_a_sample(2);
+    else if (x.kind == Kind::Unknown || y.kind == Kind::Unknown)
+        out[0] = Lane::unknown();
+    else if (drawn(x) || drawn(y))
+        out[0] = not_a_sample(3);
+    else if (data(x) || data(y))
+        out[0] = Lane::bad(Problem::OtherWorkInTimedRegion);
+    else
+        out[0] = Lane::unknown();
+    if (data(x) || data(y) || x.kind == Kind::Sum || y.kind == Kind::Sum) {
+        if (x.kind == Kind::Sum || y.kind == Kind::Sum)
+            m.problem(Problem::OtherWorkInTimedRegion, "the sum divided: " + i.text);
+        m.role = Role::Unjustified;
+        m.unjustified = Problem::OtherWorkInTimedRegion;
+    }
+    return m.write_lanes(i, i.op(0), out, vex(i));
+}
+
+// An integer converted to a double: rand()'s draw is exact as one.
+bool convert(Machine &m, const Insn &i)
+{
+    const size_t n = i.visible_count();
+    if (n < 2 || !is_vector(i.op(0)))
+        return false;
+    const Operand &src = i.op(n - 1);
+    if (src.kind == Operand::Kind::Register && is_vector(src))
+        return false;
+    const Int v = m.read_int(i, src);
+    Lane l = Lane::unknown();
+    if (v.base == Int::Base::Draw)
+        l = Lane::of(Kind::Draw, v.v);
+    else if (v.is_number()) {
+        const double d = src.width == 32 ? static_cast<double>(static_cast<int32_t>(v.v)) : static_cast<double>(v.v);
+        uint64_t bits;
+        std::memcpy(&bits, &d, 8);
+        l = Lane::constant(bits);
+    }
+    Lanes upper = m.read_lanes(i, i.op(n == 3 ? 1 : 0));
+    Lanes out{l, upper.size() > 1 ? upper[1] : Lane::unknown()};
+    m.role = Role::Unjustified;
+    m.unjustified = Problem::OtherWorkInTimedRegion;
     return m.write_lanes(i, i.op(0), out, vex(i));
 }
 
@@ -425,6 +505,14 @@ bool execute_vector(Machine &m, const Insn &i, bool *handled)
         return arithmetic(m, i, false, true);
     case ZYDIS_MNEMONIC_MULSD: case ZYDIS_MNEMONIC_VMULSD:
         return arithmetic(m, i, true, false);
+    case ZYDIS_MNEMONIC_DIVSD: case ZYDIS_MNEMONIC_VDIVSD:
+        if (i.visible_count() >= 2 && is_vector(i.op(0)) && divide(m, i))
+            return true;
+        break;
+    case ZYDIS_MNEMONIC_CVTSI2SD: case ZYDIS_MNEMONIC_VCVTSI2SD:
+        if (convert(m, i))
+            return true;
+        break;
     case ZYDIS_MNEMONIC_MULPD: case ZYDIS_MNEMONIC_VMULPD:
         return arithmetic(m, i, false, false);
     case ZYDIS_MNEMONIC_MOVAPD: case ZYDIS_MNEMONIC_MOVUPD: case ZYDIS_MNEMONIC_MOVAPS: case ZYDIS_MNEMONIC_MOVUPS:

@@ -349,7 +349,8 @@ int judge_text(Run &run, const std::string &text)
         return run.cannot("no imported function is named in the text: a static build, or text without the PLT; give objdump -d of a dynamically linked build");
     return judge_image(run, std::move(elf.value),
                        "the code's bytes and function names; imports named from objdump's comments on the GOT's slots; "
-                       "no data sections, so a constant loaded from them is unknown, and no constructors to run");
+                       "no data sections, so a constant loaded from them is unknown (the fill's divisor too: the samples' values are "
+                       "not proved), and no constructors to run");
 }
 
 // Whether this processor has an extension, by cpuid (and, for the vector

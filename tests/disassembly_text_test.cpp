@@ -90,7 +90,15 @@ std::string text_verdict_without_relocations(const std::string &source, const st
 // import that starts other work, called only from one, cannot be judged),
 // and no initial data (a count or a kernel's pointer read from a global is
 // not known); a constructor's extra draw is not seen at all, which the
-// verdict's "read from the text" line says.
+// verdict's "read from the text" line says. Nor does it hold the fill's
+// divisor, a constant in read-only data: the samples are not known from the
+// text, so a fill that stores other values or stores them elsewhere is not
+// seen either (rand()'s results stored undivided still are), which that line
+// says too (g++ loads the constant written over x[3] from there as well); a
+// fill that leaves a gap stores one double fewer, and
+// without the samples no array is known at all. The report's format and the
+// constant its mean is divided or multiplied by are data too: neither is
+// judged from the text.
 const Unnamed unseen_constructors[] = {{"thread_from_a_constructor.cpp", "g++", "started NotUnderstood"},
                                        {"thread_from_a_constructor.cpp", "clang++", "started NotUnderstood"},
                                        {"count_from_a_global.cpp", "g++", "started NotUnderstood"},
@@ -98,7 +106,26 @@ const Unnamed unseen_constructors[] = {{"thread_from_a_constructor.cpp", "g++", 
                                        {"kernel_through_a_function_pointer.cpp", "g++", "started NotUnderstood"},
                                        {"kernel_through_a_function_pointer.cpp", "clang++", "started NotUnderstood"},
                                        {"extra_draw_in_a_constructor.cpp", "g++", "started"},
-                                       {"extra_draw_in_a_constructor.cpp", "clang++", "started"}};
+                                       {"extra_draw_in_a_constructor.cpp", "clang++", "started"},
+                                       {"extra_draw_before_the_fill.cpp", "g++", "started SamplesNotUnseeded"},
+                                       {"extra_draw_before_the_fill.cpp", "clang++", "started SamplesNotUnseeded"},
+                                       {"fill_by_another_divisor.cpp", "g++", "started"},
+                                       {"fill_by_another_divisor.cpp", "clang++", "started"},
+                                       {"fill_by_the_reciprocal.cpp", "g++", "started"},
+                                       {"fill_by_the_reciprocal.cpp", "clang++", "started"},
+                                       {"fill_descending.cpp", "g++", "started"},
+                                       {"fill_descending.cpp", "clang++", "started"},
+                                       {"fill_scaled_samples.cpp", "g++", "started"},
+                                       {"fill_scaled_samples.cpp", "clang++", "started"},
+                                       {"fill_overwritten_after.cpp", "g++", "started"},
+                                       {"fill_with_a_gap.cpp", "g++", "started NotUnderstood"},
+                                       {"fill_with_a_gap.cpp", "clang++", "started NotUnderstood"},
+                                       {"report_format_from_writable_data.cpp", "g++", "started"},
+                                       {"report_format_from_writable_data.cpp", "clang++", "started"},
+                                       {"report_in_another_format.cpp", "g++", "started"},
+                                       {"report_in_another_format.cpp", "clang++", "started"},
+                                       {"report_mean_by_the_reciprocal.cpp", "g++", "started"},
+                                       {"report_mean_by_the_reciprocal.cpp", "clang++", "started"}};
 
 std::string text_verdict(const std::string &source, const std::string &compiler, const std::string &binary)
 {

@@ -1,4 +1,4 @@
-// kinds: SamplesNotUnseeded
+// kinds: SamplesNotUnseeded ArrayNotTheSamples
 // One rand() drawn before the fill: every sample is the next one of the
 // sequence, and the machine counts 10,000,001 draws before the first reading.
 #include "rewrite.h"

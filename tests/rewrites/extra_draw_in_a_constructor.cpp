@@ -1,4 +1,4 @@
-// kinds: SamplesNotUnseeded
+// kinds: SamplesNotUnseeded ArrayNotTheSamples
 // One rand() drawn by a constructor: the machine runs what runs before main
 // and counts it.
 #include "rewrite.h"
