@@ -469,6 +469,13 @@ int judge_image(Run &run, sumcheck::Elf image, const char *from_text)
     if (!j.cannot_follow())
         for (sumcheck::Problem p : j.kinds)
             kinds += (kinds.empty() ? "" : ", ") + std::string(sumcheck::problem_name(p));
+    // Sound means the whole program proved, and a disassembly holds neither
+    // the read-only data (the samples' divisor, the report's format and the
+    // mean's divisor) nor the constructors: from text a build can be shown
+    // wrong, never right.
+    if (from_text && kinds.empty() && !j.cannot_follow())
+        return run.cannot("the timed pass is one ordered chain, but a disassembly holds no data sections and no "
+                          "constructors, so the samples and the report cannot be proved from it: judge the build itself");
     // The run's witness adds its own kinds, and writes the last line; a
     // SIGILL in the run is looked up in what the model machine ran.
     RunOptions options = run.witness;

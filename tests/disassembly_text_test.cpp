@@ -305,17 +305,19 @@ std::string last_line(std::string s)
     return s.substr(s.rfind('\n') == std::string::npos ? 0 : s.rfind('\n') + 1);
 }
 
-TEST(DisassemblyTool, JudgesTheProgramsTextAsItsBinary)
+// Text holds no read-only data and no constructors: the program's chain is
+// proved from it, the whole program cannot be, so it is never called sound.
+TEST(DisassemblyTool, ProvesTheProgramsChainFromItsTextAndCannotJudgeTheRest)
 {
     if (program_instrumented())
         GTEST_SKIP() << "the program is built with a sanitizer: instrumented code is not judged";
-    ToolOutcome sound = tool_on_text(objdump({"-d", "-w"}, PROGRAM));
-    EXPECT_EQ(sound.status, 0) << sound.out << sound.err;
-    EXPECT_EQ(last_line(sound.out), "test_sum_check: standard input: sound, from the machine code; the run was "
-                                    "not witnessed: judged from a disassembly");
-    EXPECT_NE(sound.out.find("  read from the text: "), std::string::npos) << sound.out;
-    EXPECT_NE(sound.out.find("proved: one chain over all 10,000,000 elements in order"), std::string::npos)
-        << sound.out;
+    ToolOutcome o = tool_on_text(objdump({"-d", "-w"}, PROGRAM));
+    EXPECT_EQ(o.status, 2) << o.out << o.err;
+    EXPECT_EQ(o.err, "test_sum_check: standard input: cannot judge: the timed pass is one ordered chain, but a "
+                     "disassembly holds no data sections and no constructors, so the samples and the report cannot "
+                     "be proved from it: judge the build itself\n");
+    EXPECT_NE(o.out.find("  read from the text: "), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("proved: one chain over all 10,000,000 elements in order"), std::string::npos) << o.out;
 }
 
 TEST(DisassemblyTool, RejectsAFaultyBuildFromItsText)

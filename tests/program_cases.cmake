@@ -13,7 +13,7 @@ set(TEST_SUM_PROGRAM_CASES
   "decode_test|ElfReader.FindsTheProgramsFunctionsImportsAndEntry"
   "model_test|ModelMachine.TheDefaultBuildIsOneOrderedChainOverEveryElement"
   "disassembly_text_test|DisassemblyText.TheProgramIsOneSoundChain"
-  "disassembly_text_test|DisassemblyTool.JudgesTheProgramsTextAsItsBinary"
+  "disassembly_text_test|DisassemblyTool.ProvesTheProgramsChainFromItsTextAndCannotJudgeTheRest"
   "tool_test|Cases/BuildHere.GetsItsStatusAndLastLine/Program"
   "tool_process_test|Cases/ToolAsACommand.GetsItsStatusAndLastLine/Program")
 

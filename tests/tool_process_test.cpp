@@ -155,7 +155,7 @@ const ToolRun tool_runs[] = {
          c.input = p.text_of_optimized;
          return c;
      },
-     0, false, "^test_sum_check: standard input: sound, from the machine code; the run was not witnessed: judged from a disassembly$", false, Needs::TextOfOptimized},
+     2, true, "^test_sum_check: standard input: cannot judge: the timed pass is one ordered chain, but a disassembly holds no data sections", false, Needs::TextOfOptimized},
     // Without the bytes: the command that gives them.
     {"StandardInputWithoutBytes",
      [](const Place &p) {
