@@ -148,6 +148,15 @@ Int Machine::reg(ZydisRegister r) const
     unsigned bits = ZydisRegisterGetWidth(ZYDIS_MACHINE_MODE_LONG_64, r);
     if (v.base == Int::Base::DrawLow)
         return bits == 32 ? Int::of(Int::Base::Draw, v.v) : Int::unknown();
+    // The milliseconds converted to int: the quotient's low 32 bits.
+    if ((v.base == Int::Base::Ticks || v.base == Int::Base::TicksLow) && (bits == 32 || bits == 64))
+        return bits == 32 ? Int::of(Int::Base::TicksLow, v.v) : v;
+    // The end reading's low half (w 32), which a 32-bit difference needs.
+    if (v.base == Int::Base::End && (bits == 32 || bits == 64)) {
+        Int low = v;
+        low.w = bits == 32 ? 32 : v.w;
+        return low;
+    }
     if (bits == 64 || (bits == 32 && v.base == Int::Base::Draw))
         return v.base == Int::Base::Draw ? Int::of(Int::Base::Draw, v.v) : v;
     return v.is_number() ? Int::number(static_cast<int64_t>(static_cast<uint64_t>(v.v) & mask_of(bits)))
@@ -164,6 +173,11 @@ void Machine::set_reg(ZydisRegister r, Int v)
         slot = v;
     } else if (bits == 32 && (v.base == Int::Base::Draw || v.base == Int::Base::DrawLow)) {
         slot = Int::of(Int::Base::Draw, v.v); // a 32-bit write zero-extends a draw, which is never negative
+    } else if (bits == 32 && (v.base == Int::Base::Ticks || v.base == Int::Base::TicksLow)) {
+        slot = Int::of(Int::Base::TicksLow, v.v);
+    } else if (bits == 32 && v.base == Int::Base::End) {
+        slot = v;
+        slot.w = 32;
     } else if (bits == 32) {
         slot = v.is_number() ? Int::number(static_cast<int64_t>(static_cast<uint64_t>(v.v) & mask_of(32)))
                              : Int::unknown();

@@ -70,6 +70,7 @@ struct Run {
     uint64_t steps = 0;                  // instructions the machine executed itself
     int64_t bounded = 0;                 // timed runs of the instructions that are not per element
     bool started = false;                // the first reading was reached
+    bool milliseconds_proved = false;    // every report printed the readings' difference divided by 1000
 };
 
 Result<Run> run_timed_region(const Program &program);

@@ -105,6 +105,8 @@ public:
     std::vector<State> paths_;
     std::string report_fault_; // the first path that prints other than the report
     std::string mean_fault_;   // a mean printed that is not the final sum's, a fault once the sum is the chain's
+    int ms_proved_ = 0; // reports whose milliseconds are proved the readings' difference divided by 1000
+    int ms_lost_ = 0;   // reports whose milliseconds the machine could not follow
     void report_problem(const std::string &why) { if (report_fault_.empty()) report_fault_ = why; }
     // A call of printf or __printf_chk after the end reading: the report.
     void report_call(const std::string &name);

@@ -85,10 +85,15 @@ struct Int {
     // stack protector's canary), the same throughout the run; Draw: rand()'s
     // v-th result, a number in [0, 2147483647], so its sign and zero
     // extensions agree; DrawLow: the same in the low 32 bits alone, as the
-    // call returns it, the upper half not defined.
-    enum class Base : uint8_t { Unknown, Number, Stack, Start, Import, Bits, Thread, Draw, DrawLow };
+    // call returns it, the upper half not defined. After the end reading:
+    // End: that reading; Ticks: the readings' unsigned difference divided by
+    // v, rounded down; TicksLow: the same in the low 32 bits, zero-extended;
+    // TicksHigh: the high half of Ticks v times the constant w, as a
+    // multiply by a reciprocal leaves it in %rdx.
+    enum class Base : uint8_t { Unknown, Number, Stack, Start, Import, Bits, Thread, Draw, DrawLow, End, Ticks, TicksLow, TicksHigh };
     Base base = Base::Unknown;
     int64_t v = 0; // the number, or the offset from the base
+    int64_t w = 0; // TicksHigh's multiplier
     Lane lane;
 
     static Int number(int64_t n) { return of(Base::Number, n); }
@@ -99,7 +104,7 @@ struct Int {
     bool is_number() const { return base == Base::Number; }
     bool operator==(const Int &o) const
     {
-        return base == o.base && (base == Base::Bits ? lane == o.lane : (base == Base::Unknown || v == o.v));
+        return base == o.base && (base == Base::Bits ? lane == o.lane : (base == Base::Unknown || (v == o.v && w == o.w)));
     }
     bool operator!=(const Int &o) const { return !(*this == o); }
 };

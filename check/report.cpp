@@ -46,6 +46,21 @@ void Machine::report_call(const std::string &name)
     const Int format = s.gpr[name == "printf" ? 7 : 6];
     if (!format.is_number()) // a format the machine lost: not a fault it can show
         return;
+    // The milliseconds, printf's int: the readings' difference divided by
+    // 1000, converted to int, which needs no data bytes to follow. A
+    // quotient by another number is another figure; a value the machine
+    // lost is left to the witnessed run.
+    const Int ms = s.gpr[name == "printf" ? 6 : 2];
+    if ((ms.base == Int::Base::Ticks || ms.base == Int::Base::TicksLow) && ms.v != 1000) {
+        report_problem(ms.v == 1 ? "the report's milliseconds are the readings' difference, not divided by 1000"
+                                 : "the report's milliseconds are the readings' difference divided by " +
+                                       std::to_string(ms.v) + ", not by 1000");
+        return;
+    }
+    if (ms.base == Int::Base::Ticks || ms.base == Int::Base::TicksLow)
+        ++ms_proved_;
+    else
+        ++ms_lost_;
     if (p_.elf().sections.empty()) // the text shows no data: the format's bytes are not known
         return;
     if (!read_only_format(p_.elf(), static_cast<uint64_t>(format.v))) {

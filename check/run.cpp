@@ -381,6 +381,7 @@ void Machine::after_the_end()
     timed = false;
     const int64_t steps = out.chain_steps;
     clobber_for_call();
+    s.gpr[0] = Int::of(Int::Base::End, 0); // the end reading, as clock() returns it
     recording_ = false;
     history_.clear();
     // Each path to its end: main's return, or what the machine cannot
@@ -402,6 +403,7 @@ void Machine::after_the_end()
     auto beside = out.problems.find(Problem::WorkBesideTheProgram);
     const std::string beside_why = beside == out.problems.end() ? "" : beside->second;
     out = before;
+    out.milliseconds_proved = ms_proved_ > 0 && ms_lost_ == 0;
     if (kernel_after)
         problem(Problem::KernelOutsideTimedRegion, "chain additions after the end reading");
     failure_ = failed;

@@ -20,6 +20,10 @@ Int add(Int a, Int b)
 
 Int sub(Int a, Int b)
 {
+    // The end reading less the start: the ticks the pass took, as an
+    // unsigned difference.
+    if (a.base == Int::Base::End && b.base == Int::Base::Start && a.v == 0 && a.w == 0 && b.v == 0)
+        return Int::of(Int::Base::Ticks, 1);
     if (b.is_number() && offsettable(a))
         return Int::of(a.base, static_cast<int64_t>(static_cast<uint64_t>(a.v) - static_cast<uint64_t>(b.v)));
     if (a.base == Int::Base::Thread && b.base == Int::Base::Thread)
@@ -34,8 +38,47 @@ Int sub(Int a, Int b)
 // and this one is aligned to a page but for that address.
 const int64_t stack_at_entry = (int64_t(1) << 46) - 8;
 
+// The quotient a shift by p leaves of Ticks q times M's high half, where
+// that is the ticks divided by q*d for one d: with k = 64 + p and e =
+// M*d - 2^k in [0, d), x*M/2^k = x/d + x*e/(d*2^k), whose floor is x's
+// quotient by d for every x up to X (the ticks divided by q) once X*e <
+// 2^k. Unknown where no d is shown so.
+Int reciprocal(int64_t q, uint64_t multiplier, unsigned p)
+{
+    using u128 = unsigned __int128;
+    if (multiplier == 0 || q <= 0)
+        return Int::unknown();
+    const unsigned k = 64 + p;
+    const u128 two_k = u128(1) << k;
+    const u128 x_max = ~0ull / static_cast<uint64_t>(q);
+    const u128 d0 = two_k / multiplier;
+    for (u128 d = d0; d <= d0 + 1; ++d) {
+        if (d == 0 || d >= (u128(1) << 62))
+            continue;
+        const u128 md = u128(multiplier) * d;
+        if (md < two_k || md - two_k >= d)
+            continue;
+        if (x_max * (md - two_k) >= two_k)
+            continue;
+        const u128 qd = u128(q) * d;
+        if (qd >= (u128(1) << 62))
+            return Int::unknown();
+        return Int::of(Int::Base::Ticks, static_cast<int64_t>(qd));
+    }
+    return Int::unknown();
+}
+
 Int logic(ZydisMnemonic mn, Int a, Int b, unsigned width)
 {
+    // A logical shift of the ticks' quotient divides it by a power of two.
+    if (mn == ZYDIS_MNEMONIC_SHR && width == 64 && b.is_number()) {
+        const unsigned count = static_cast<unsigned>(b.v & 63);
+        if (a.base == Int::Base::Ticks)
+            return count < 62 && a.v <= (int64_t(1) << (62 - count)) ? Int::of(Int::Base::Ticks, a.v << count)
+                                                                      : Int::unknown();
+        if (a.base == Int::Base::TicksHigh)
+            return reciprocal(a.v, static_cast<uint64_t>(a.w), count);
+    }
     if (mn == ZYDIS_MNEMONIC_AND && a.base == Int::Base::Stack && b.is_number() && width == 64) {
         Int r = logic(mn, Int::number(stack_at_entry + a.v), b, width);
         return Int::of(Int::Base::Stack, r.v - stack_at_entry);
@@ -107,6 +150,13 @@ bool arithmetic(Machine &m, const Insn &i)
     case ZYDIS_MNEMONIC_SUB:
     case ZYDIS_MNEMONIC_DEC:
         r = sub(a, b);
+        // The readings subtracted in 32 bits, where only an int is printed:
+        // the low half of their difference.
+        if (w == 32 && i.mnemonic == ZYDIS_MNEMONIC_SUB && i.op(0).kind == Operand::Kind::Register &&
+            i.op(1).kind == Operand::Kind::Register &&
+            m.reg(full_register(i.op(0).reg)).base == Int::Base::End && m.reg(full_register(i.op(0).reg)).v == 0 &&
+            m.reg(full_register(i.op(1).reg)).base == Int::Base::Start && m.reg(full_register(i.op(1).reg)).v == 0)
+            r = Int::of(Int::Base::TicksLow, 1);
         set_flags(m, Flags::Op::Sub, a, b, w, i.mnemonic == ZYDIS_MNEMONIC_SUB);
         walk_role(m, i, imm);
         break;
@@ -215,11 +265,48 @@ bool move(Machine &m, const Insn &i)
     return m.write_int(i, i.op(0), v);
 }
 
+// mul and div of the ticks' quotient by a constant, after the end reading:
+// the two ways the compilers divide it by 1000. Anything else is left to
+// the generic rules.
+bool ticks_arithmetic(Machine &m, const Insn &i, bool *handled)
+{
+    *handled = false;
+    if (!m.after || i.visible_count() != 1 || i.op(0).width != 64)
+        return true;
+    const Int rax = m.s.gpr[0], rdx = m.s.gpr[2], other = m.read_int(i, i.op(0));
+    if (i.mnemonic == ZYDIS_MNEMONIC_MUL) {
+        const bool left = rax.base == Int::Base::Ticks && other.is_number();
+        const bool right = other.base == Int::Base::Ticks && rax.is_number();
+        if (!left && !right)
+            return true;
+        Int high = Int::of(Int::Base::TicksHigh, left ? rax.v : other.v);
+        high.w = left ? other.v : rax.v;
+        m.s.gpr[0] = Int::unknown();
+        m.s.gpr[2] = high;
+    } else {
+        if (rax.base != Int::Base::Ticks || !rdx.is_number() || rdx.v != 0 || !other.is_number() || other.v <= 0)
+            return true;
+        const unsigned __int128 qd = static_cast<unsigned __int128>(rax.v) * static_cast<uint64_t>(other.v);
+        m.s.gpr[0] = qd < (static_cast<unsigned __int128>(1) << 62) ? Int::of(Int::Base::Ticks, static_cast<int64_t>(qd))
+                                                                    : Int::unknown();
+        m.s.gpr[2] = Int::unknown();
+    }
+    m.s.flags = Flags{};
+    *handled = true;
+    return true;
+}
+
 } // namespace
 
 bool execute_integer(Machine &m, const Insn &i, bool *handled)
 {
     *handled = true;
+    if (i.mnemonic == ZYDIS_MNEMONIC_MUL || i.mnemonic == ZYDIS_MNEMONIC_DIV) {
+        ticks_arithmetic(m, i, handled);
+        if (*handled)
+            return true;
+        *handled = true;
+    }
     const bool gpr_dest = i.visible_count() >= 1 && (i.op(0).kind == Operand::Kind::Memory ||
                                                      (i.op(0).kind == Operand::Kind::Register &&
                                                       ZydisRegisterGetClass(i.op(0).reg) >= ZYDIS_REGCLASS_GPR8 &&

@@ -28,6 +28,8 @@ void describe(const Run &run, std::vector<std::string> *f)
     for (const auto &e : run.per_element)
         f->push_back("  per element: " + hex(e.addr) + " " + e.text + " (" + e.role + ", " + std::to_string(e.count) + " times)");
     f->push_back(std::to_string(run.bounded) + " instructions run outside the loops between the readings");
+    if (run.milliseconds_proved)
+        f->push_back("the report's milliseconds: the readings' unsigned difference divided by 1000, as an int");
     f->push_back(std::to_string(run.steps) + " instructions run by the model machine");
 }
 
