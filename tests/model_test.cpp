@@ -74,6 +74,10 @@ TEST(ModelMachine, TheDefaultBuildIsOneOrderedChainOverEveryElement)
     EXPECT_TRUE(j.value.sound()) << j.value.report();
     ASSERT_FALSE(j.value.findings.empty());
     EXPECT_NE(j.value.findings[0].find("all 10,000,000 elements in order"), std::string::npos) << j.value.report();
+    // The milliseconds followed, not merely not faulted: a lost quotient
+    // would leave them to the witnessed run.
+    EXPECT_NE(j.value.report().find("the report's milliseconds: the readings' unsigned difference divided by 1000"),
+              std::string::npos) << j.value.report();
 }
 
 TEST(ModelMachine, EveryTargetOfTheMatrixIsSound)
@@ -81,6 +85,8 @@ TEST(ModelMachine, EveryTargetOfTheMatrixIsSound)
     for (const MatrixBuild &b : matrix_builds) {
         std::string report;
         EXPECT_EQ(shown(kinds_of(b.path, &report)), "{}") << b.name << " (" << b.flags << ")\n" << report;
+        EXPECT_NE(report.find("the report's milliseconds: the readings' unsigned difference divided by 1000"),
+                  std::string::npos) << b.name << " (" << b.flags << ")\n" << report;
     }
 }
 
