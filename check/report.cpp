@@ -48,13 +48,17 @@ void Machine::report_call(const std::string &name)
         return;
     // The milliseconds, printf's int: the readings' difference divided by
     // 1000, converted to int, which needs no data bytes to follow. A
-    // quotient by another number is another figure; a value the machine
-    // lost is left to the witnessed run.
+    // quotient by another number, or a constant, is another figure; a
+    // value the machine lost is left to the witnessed run.
     const Int ms = s.gpr[name == "printf" ? 6 : 2];
     if ((ms.base == Int::Base::Ticks || ms.base == Int::Base::TicksLow) && ms.v != 1000) {
         report_problem(ms.v == 1 ? "the report's milliseconds are the readings' difference, not divided by 1000"
                                  : "the report's milliseconds are the readings' difference divided by " +
                                        std::to_string(ms.v) + ", not by 1000");
+        return;
+    }
+    if (ms.is_number()) {
+        report_problem("the report's milliseconds are a constant, not the readings' difference divided by 1000");
         return;
     }
     if (ms.base == Int::Base::Ticks || ms.base == Int::Base::TicksLow)

@@ -2,8 +2,8 @@
 // 10,000,000 draws of rand() divided as the program divides them, reads the
 // clock, runs the loop body a case gives over the elements at %rax (16 bytes
 // per iteration, or what LANE_CASE_BY says) into the sum in %xmm0, keeps the
-// sum on the stack, reads the clock again and prints the report's mean (its
-// time left at 0, which the machine does not judge).
+// sum on the stack, reads the clock again and prints the report: the mean,
+// and the readings' difference divided by 1000 as clang divides it.
 #define LANE_CASE(...) LANE_CASE_BY(16, __VA_ARGS__)
 #define LANE_CASE_BY(STEP, ...)                                            \
     .text;                                                                 \
@@ -34,10 +34,15 @@ main:                                                                      \
     jne 2b;                                                                \
     movsd %xmm0, (%rsp);                                                   \
     call clock@PLT;                                                        \
+    sub %rbx, %rax;                                                        \
+    shr $3, %rax;                                                          \
+    movabs $0x20c49ba5e353f7cf, %rcx;                                      \
+    mul %rcx;                                                              \
+    shr $4, %rdx;                                                          \
+    mov %edx, %esi;                                                        \
     movsd (%rsp), %xmm0;                                                   \
     divsd ten_million(%rip), %xmm0;                                        \
     lea format(%rip), %rdi;                                                \
-    xor %esi, %esi;                                                        \
     mov $1, %eax;                                                          \
     call printf@PLT;                                                       \
     xor %eax, %eax;                                                        \

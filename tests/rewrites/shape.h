@@ -3,9 +3,11 @@
 // frame (slots (%rsp), 8(%rsp) and 16(%rsp), calls aligned), and the array
 // filled with 10,000,000 draws of rand() divided as the program divides
 // them. A case goes on with its own readings and what it times between
-// them, the array at `array`, and SHAPE_END prints the report of the sum in
-// (%rsp) (its time left at 0, which the machine does not judge), returns
-// and lays out the data.
+// them, the array at `array`, and SHAPE_END, right after the end reading,
+// prints the report of the sum in (%rsp) with the time from the start
+// reading in %r15 (where a case keeps it elsewhere the machine cannot
+// follow the time, and leaves it to the witnessed run), returns and lays
+// out the data.
 // SHAPE_KERNEL is a kernel out of line, sum2(n in %rdi, x in %rsi) into %xmm0,
 // one doubled element added per step.
 #define SHAPE_START                                                        \
@@ -32,10 +34,14 @@ main:                                                                      \
     jne 9b
 
 #define SHAPE_END                                                          \
+    sub %r15, %rax;                                                        \
+    xor %edx, %edx;                                                        \
+    mov $1000, %ecx;                                                       \
+    div %rcx;                                                              \
+    mov %eax, %esi;                                                        \
     movsd (%rsp), %xmm0;                                                   \
     divsd ten_million(%rip), %xmm0;                                        \
     lea format(%rip), %rdi;                                                \
-    xor %esi, %esi;                                                        \
     mov $1, %eax;                                                          \
     call printf@PLT;                                                       \
     xor %eax, %eax;                                                        \
