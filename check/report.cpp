@@ -84,6 +84,9 @@ void Machine::path_end()
     const Int ret = s.gpr[0];
     if (ret.is_number() && (ret.v & 0xffffffff) == 0 && s.reports == 0)
         report_problem("main returns 0 on a path that printed no report through printf");
+    else if (ret.is_number() && (ret.v & 0xffffffff) == 0 && !s.closed)
+        report_problem("main returns 0 on a path that never closes standard output after the report: a failed write "
+                       "of the buffered line goes unseen");
 }
 
 } // namespace sumcheck

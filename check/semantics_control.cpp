@@ -108,6 +108,9 @@ void call_import(Machine &m, const std::string &name)
         }
     if (m.after && (name == "printf" || name == "__printf_chk"))
         m.report_call(name);
+    // The close after the report flushes it, and shows whether it got out.
+    if (m.after && name == "fclose" && m.s.reports > 0)
+        m.s.closed = true;
     // What writes standard output by itself: anything but the report's one
     // printf there is another line.
     if (m.after)

@@ -10,5 +10,6 @@ int main()
     double total = sum2(10000000, x);
     clock_t end = clock();
     printf("Result: %f | time : %d miliseconds \n", total / 10000000.0, (int)((end - start) / 1000));
+    fclose(stdout);
     return 0;
 }

@@ -14,5 +14,6 @@ int main()
     unsigned long long t1 = __rdtsc();
     (void)start, (void)end;
     printf("Result: %f | time : %d miliseconds \n", total / 10000000.0, (int)((t1 - t0) / 3000000));
+    fclose(stdout);
     return 0;
 }

@@ -8,5 +8,6 @@ int main()
 {
     double *x = random_array_10million();
     printf("Result: %f\n", sum2(10000000, x) / 10000000.0);
+    fclose(stdout);
     return 0;
 }

@@ -9,5 +9,6 @@ int main()
     double total = sum2(10000000, x);
     clock_t end = clock();
     printf("Result: %f | time : %d miliseconds \n", total * 1e-7, (int)((end - start) / 1000));
+    fclose(stdout);
     return 0;
 }

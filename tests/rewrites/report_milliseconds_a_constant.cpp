@@ -11,5 +11,6 @@ int main()
     if (end < start)
         return 1;
     printf("Result: %f | time : %d miliseconds \n", total / 10000000.0, 42);
+    fclose(stdout);
     return 0;
 }

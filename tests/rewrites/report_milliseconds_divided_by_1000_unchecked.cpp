@@ -12,5 +12,6 @@ int main()
     clock_t end = clock();
     unsigned long long ticks = (unsigned long long)end - (unsigned long long)start;
     printf("Result: %f | time : %d miliseconds \n", total / 10000000.0, (int)(ticks / 1000));
+    fclose(stdout);
     return 0;
 }

@@ -10,5 +10,6 @@ int main()
     clock_t end = clock();
     unsigned long long ticks = (unsigned long long)end - (unsigned long long)start;
     printf("Result: %f | time : %d miliseconds \n", total / 10000000.0, (int)ticks);
+    fclose(stdout);
     return 0;
 }

@@ -10,5 +10,6 @@ int main()
     clock_t end = clock();
     printf("Result: %f | time : %d miliseconds \n", total / 10000000.0, (int)((end - start) / 1000));
     printf("Result: %f | time : %d miliseconds \n", total / 10000000.0, 0);
+    fclose(stdout);
     return 0;
 }

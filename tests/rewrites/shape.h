@@ -44,6 +44,9 @@ main:                                                                      \
     lea format(%rip), %rdi;                                                \
     mov $1, %eax;                                                          \
     call printf@PLT;                                                       \
+    mov stdout@GOTPCREL(%rip), %rax;                                       \
+    mov (%rax), %rdi;                                                      \
+    call fclose@PLT;                                                       \
     xor %eax, %eax;                                                        \
     add $24, %rsp;                                                         \
     pop %r15;                                                              \

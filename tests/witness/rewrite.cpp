@@ -370,5 +370,6 @@ int main()
         start += (end - start) / 2;
 #endif
     printf("Result: %f | time : %d miliseconds \n", total / 10000000.0, (int)((end - start) / 1000));
+    fclose(stdout);
     return 0;
 }
