@@ -271,6 +271,22 @@ bool move(Machine &m, const Insn &i)
 bool ticks_arithmetic(Machine &m, const Insn &i, bool *handled)
 {
     *handled = false;
+    // mulx hi, lo, src (BMI2): %rdx times src, no flags; the high half is
+    // written last, so that it is what a register named twice holds.
+    if (m.after && i.mnemonic == ZYDIS_MNEMONIC_MULX && i.visible_count() == 3 && i.op(0).width == 64 &&
+        i.op(0).kind == Operand::Kind::Register && i.op(1).kind == Operand::Kind::Register) {
+        const Int rdx = m.s.gpr[2], src = m.read_int(i, i.op(2));
+        const bool left = rdx.base == Int::Base::Ticks && src.is_number();
+        const bool right = src.base == Int::Base::Ticks && rdx.is_number();
+        if (!left && !right)
+            return true;
+        Int high = Int::of(Int::Base::TicksHigh, left ? rdx.v : src.v);
+        high.w = left ? src.v : rdx.v;
+        m.set_reg(i.op(1).reg, Int::unknown());
+        m.set_reg(i.op(0).reg, high);
+        *handled = true;
+        return true;
+    }
     if (!m.after || i.visible_count() != 1 || i.op(0).width != 64)
         return true;
     const Int rax = m.s.gpr[0], rdx = m.s.gpr[2], other = m.read_int(i, i.op(0));
@@ -301,7 +317,7 @@ bool ticks_arithmetic(Machine &m, const Insn &i, bool *handled)
 bool execute_integer(Machine &m, const Insn &i, bool *handled)
 {
     *handled = true;
-    if (i.mnemonic == ZYDIS_MNEMONIC_MUL || i.mnemonic == ZYDIS_MNEMONIC_DIV) {
+    if (i.mnemonic == ZYDIS_MNEMONIC_MUL || i.mnemonic == ZYDIS_MNEMONIC_DIV || i.mnemonic == ZYDIS_MNEMONIC_MULX) {
         ticks_arithmetic(m, i, handled);
         if (*handled)
             return true;
