@@ -3,7 +3,7 @@
 // it. Each row is one whole judgement: read the file, decode what runs, run
 // main on the model machine to the second reading, and give the verdict.
 #include "judge_bench_paths.h"
-#include "verdict.h"
+#include "verdict/verdict.h"
 
 #include <benchmark/benchmark.h>
 

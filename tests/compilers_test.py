@@ -33,30 +33,48 @@ def load_script():
 compilers = load_script()
 
 
+def verdict(binary, code, **fields):
+    """test_sum_check --json's object for `binary` with exit status `code`,
+    as one line; `fields` replace or add to it."""
+    v = {"schema": "test_sum_check/1", "input": binary, "status": code,
+         "verdict": ["sound", "rejected", "cannot judge"][code], "line": "test_sum_check: %s: ..." % binary,
+         "reason": None, "kinds": [], "machine_code": None, "run": None}
+    v.update(fields)
+    return json.dumps(v) + "\n"
+
+
 class CheckVerdicts(unittest.TestCase):
     BIN = "/tmp/x y/test_sum"
 
-    def test_only_what_the_contract_says_is_taken(self):
-        sound = "test_sum_check: %s: sound\n" % self.BIN
+    def test_only_what_the_schema_says_is_taken(self):
         cases = [
             # (status, stdout, stderr, verdict, kinds)
-            (0, "readings\nloop\n" + sound, "", "sound", []),
-            (1, "problem at 0x1234\ntest_sum_check: %s: rejected: VectorLanes, SecondAccumulator\n" % self.BIN, "",
+            (0, verdict(self.BIN, 0), "", "sound", []),
+            (1, verdict(self.BIN, 1, kinds=["VectorLanes", "SecondAccumulator"]), "",
              "rejected", ["VectorLanes", "SecondAccumulator"]),
-            (2, "", "test_sum_check: %s: cannot judge: needs symbols\n" % self.BIN, "cannot judge", ["needs symbols"]),
+            (2, verdict(self.BIN, 2, reason="needs symbols"), "", "cannot judge", ["needs symbols"]),
+            # A field the schema's version adds later changes nothing.
+            (0, verdict(self.BIN, 0, added={"x": 1}), "", "sound", []),
         ]
-        for status, out, err, verdict, kinds in cases:
+        for status, out, err, want, kinds in cases:
             with self.subTest(out=out, err=err):
-                self.assertEqual(compilers.parse_check(self.BIN, status, out, err), (verdict, kinds))
+                self.assertEqual(compilers.parse_check(self.BIN, status, out, err), (want, kinds))
 
     def test_anything_else_is_not_sound(self):
-        sound = "test_sum_check: %s: sound\n" % self.BIN
+        sound = verdict(self.BIN, 0)
         cases = [
-            ("sound line, failing status", 1, sound, ""),
-            ("sound line not the last", 0, sound + "one more\n", ""),
-            ("sound line of another binary", 0, "test_sum_check: /other/test_sum: sound\n", ""),
-            ("rejected line, status 0", 0, "test_sum_check: %s: rejected: SumInMemory\n" % self.BIN, ""),
-            ("rejected with no kind", 1, "test_sum_check: %s: rejected: \n" % self.BIN, ""),
+            ("sound object, failing status", 1, sound, ""),
+            ("the text's sound line", 0, "test_sum_check: %s: sound\n" % self.BIN, ""),
+            ("sound object and more", 0, sound + "one more\n", ""),
+            ("sound object of another binary", 0, verdict("/other/test_sum", 0), ""),
+            ("another schema", 0, verdict(self.BIN, 0, schema="test_sum_check/2"), ""),
+            ("status in the object not the exit status", 0, verdict(self.BIN, 0, status=1), ""),
+            ("rejected object, status 0", 0, verdict(self.BIN, 1, kinds=["SumInMemory"], status=0), ""),
+            ("rejected with no kind", 1, verdict(self.BIN, 1), ""),
+            ("a status that is a boolean", 1, verdict(self.BIN, 1, kinds=["VectorLanes"], status=True), ""),
+            ("rejected with a kind that is no name", 1, verdict(self.BIN, 1, kinds=[""]), ""),
+            ("cannot judge with no reason", 2, verdict(self.BIN, 2), ""),
+            ("not an object", 0, "[]\n", ""),
             ("a hang", "timeout", sound, ""),
             ("no output", 0, "", ""),
             ("a crash", -11, "", ""),
@@ -64,6 +82,10 @@ class CheckVerdicts(unittest.TestCase):
         for what, status, out, err in cases:
             with self.subTest(what):
                 self.assertEqual(compilers.parse_check(self.BIN, status, out, err)[0], "check failed")
+
+    def test_a_failed_check_says_its_last_words(self):
+        self.assertEqual(compilers.parse_check(self.BIN, 2, "", "test_sum_check: unknown option --json\nusage: ...\n"),
+                         ("check failed", ["status 2: usage: ..."]))
 
 
 class FindCheck(unittest.TestCase):
@@ -448,10 +470,12 @@ if [ -n "$FLOOR_LOG" ]; then echo x >> "$FLOOR_LOG"; n=$(wc -l < "$FLOOR_LOG"); 
 if [ -n "$FLOOR_STEP_AT" ] && [ "$n" -ge "$FLOOR_STEP_AT" ]; then echo 11000000; else echo 10000000; fi
 """
 
+# The stand-in check answers --json only, as the script asks it.
 FAKE_CHECK = r"""#!/bin/sh
-echo "readings"
-if grep -q REJECT "$1"; then echo "test_sum_check: $1: rejected: VectorLanes, SumInMemory"; exit 1; fi
-echo "test_sum_check: $1: sound"
+[ "$1" = --json ] || { echo "test_sum_check: no --json" >&2; exit 2; }
+v='{"schema": "test_sum_check/1", "input": "%s", "status": %d, "verdict": "%s", "kinds": [%s], "reason": null}\n'
+if grep -q REJECT "$2"; then printf "$v" "$2" 1 rejected '"VectorLanes", "SumInMemory"'; exit 1; fi
+printf "$v" "$2" 0 sound ""
 """
 
 

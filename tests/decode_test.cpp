@@ -1,8 +1,12 @@
 // The ELF reader and the decoder: what they make of the program as built,
-// of instructions whose implicit operands matter, and of malformed files.
-#include "decode.h"
-#include "elf_file.h"
+// of instructions whose implicit operands matter, and of malformed files;
+// and the table of semantics the decoded instructions are run by.
+#include "decode/decode.h"
+#include "elf/elf_file.h"
+#include "model/machine_state.h"
+#include "model/semantics.h"
 #include "decode_test_paths.h"
+#include "helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -12,18 +16,13 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
 using namespace sumcheck;
 
 namespace {
-
-std::vector<uint8_t> file_bytes(const char *path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
 
 // The calls a function makes, by the name they reach, in its code's order.
 std::vector<std::string> calls_in(const Program &p, const std::string &function)
@@ -130,6 +129,32 @@ TEST(ElfReader, EachBrokenFieldIsAnErrorNotARead)
     }
 }
 
+// Whether a build names a dynamic loader, which decides whether anything can
+// be preloaded into its run: the program does, and the same bytes with that
+// one program header made a note do not; a file that cannot be read names none.
+TEST(ElfReader, TheDynamicLoaderIsFoundFromTheProgramHeaders)
+{
+    auto good = file_bytes(TEST_SUM_EXE);
+    auto elf = read_elf(good.data(), good.size());
+    ASSERT_TRUE(elf.ok()) << elf.error;
+    EXPECT_TRUE(elf.value.interpreted());
+    EXPECT_TRUE(dynamically_linked(TEST_SUM_EXE));
+    auto bytes = good;
+    auto *ph = reinterpret_cast<Elf64_Phdr *>(bytes.data() + header(bytes).e_phoff);
+    int changed = 0;
+    for (unsigned k = 0; k < header(bytes).e_phnum; ++k)
+        if (ph[k].p_type == PT_INTERP) {
+            ph[k].p_type = PT_NOTE;
+            ++changed;
+        }
+    ASSERT_EQ(changed, 1);
+    auto without = read_elf(bytes.data(), bytes.size());
+    ASSERT_TRUE(without.ok()) << without.error;
+    EXPECT_FALSE(without.value.interpreted());
+    EXPECT_FALSE(dynamically_linked("/nonexistent/test_sum"));
+    EXPECT_FALSE(dynamically_linked("/etc/passwd"));
+}
+
 TEST(ElfReader, EveryTruncationIsAnErrorOrAModelWithinTheBytesLeft)
 {
     const auto good = file_bytes(TEST_SUM_EXE);
@@ -149,6 +174,51 @@ TEST(ElfReader, EveryTruncationIsAnErrorOrAModelWithinTheBytesLeft)
         if (code) {
             EXPECT_LE(code + available, cut.data() + cut.size()) << "cut at " << n;
         }
+    }
+}
+
+// Which bytes the file alone decides: those one loaded segment maps and no
+// other reaches, and of those the read-only ones within its file content.
+// The segments: read-only with a zeroed tail, writable, and two read-only
+// ones that overlap, beside a note over the first that maps nothing.
+TEST(ElfReader, OnlyBytesOneReadOnlySegmentAloneMapsAreTheFiles)
+{
+    std::vector<uint8_t> image(48);
+    for (size_t k = 0; k < image.size(); ++k)
+        image[k] = static_cast<uint8_t>(k);
+    Elf elf;
+    elf.bytes = image.data();
+    elf.size = image.size();
+    elf.segments = {
+        {PT_LOAD, PF_R, 0, 0x1000, 16, 32},
+        {PT_LOAD, PF_R | PF_W, 16, 0x2000, 16, 16},
+        {PT_LOAD, PF_R, 32, 0x3000, 16, 16},
+        {PT_LOAD, PF_R, 40, 0x3008, 8, 8},
+        {PT_NOTE, PF_R, 0, 0x1000, 48, 48},
+    };
+    struct Case {
+        const char *name;
+        uint64_t addr, size;
+        int sole;   // index in segments, or -1
+        int offset; // of read_only's bytes in the image, or -1
+    } cases[] = {
+        {"at a segment's start", 0x1000, 8, 0, 0},
+        {"ending where its file content ends", 0x1008, 8, 0, 8},
+        {"running into the zeroed tail", 0x100c, 8, 0, -1},
+        {"wholly in the zeroed tail", 0x1018, 4, 0, -1},
+        {"starting before the segment", 0x0ffc, 8, 0, -1},
+        {"in a writable segment", 0x2000, 8, 1, -1},
+        {"before an overlap", 0x3000, 4, 2, 32},
+        {"reaching into an overlap", 0x3004, 8, -1, -1},
+        {"inside an overlap", 0x3008, 4, -1, -1},
+        {"where nothing is mapped", 0x5000, 8, -1, -1},
+        {"just past a segment's end", 0x1020, 8, -1, -1},
+    };
+    for (const Case &c : cases) {
+        const Segment *sole = elf.sole_segment(c.addr, c.size);
+        EXPECT_EQ(sole ? sole - elf.segments.data() : -1, c.sole) << c.name;
+        const uint8_t *b = elf.read_only(c.addr, c.size);
+        EXPECT_EQ(b ? b - image.data() : -1, c.offset) << c.name;
     }
 }
 
@@ -245,6 +315,156 @@ TEST(Decoder, FlagsBranchTargetsAndInvalidBytes)
     const uint8_t cut[] = {0x48, 0x8b}; // a mov without its ModRM byte
     EXPECT_FALSE(decode_one(cut, sizeof cut, 0).ok());
     EXPECT_FALSE(decode_one(nullptr, 0, 0).ok());
+}
+
+// The text messages show, made only when asked for, from the bytes the
+// instruction was decoded from and at its own address: a branch's target
+// and a RIP-relative operand are where the instruction is, and a copy made
+// before the text or after it says the same.
+TEST(Decoder, TextIsTheInstructionAtItsAddress)
+{
+    struct Case {
+        std::vector<uint8_t> bytes;
+        uint64_t addr;
+        const char *text;
+    } cases[] = {
+        {{0x48, 0x05, 0x00, 0x01, 0x00, 0x00}, 0x1000, "add $0x100, %rax"},
+        {{0x75, 0xf0}, 0x2000, "jnz 0x0000000000001FF2"},
+        {{0xe8, 0x00, 0x10, 0x00, 0x00}, 0x401000, "call 0x0000000000402005"},
+        {{0xf2, 0x0f, 0x10, 0x05, 0x10, 0x00, 0x00, 0x00}, 0x401000, "movsdq 0x0000000000401018, %xmm0"},
+        {{0x62, 0xf1, 0xfd, 0x49, 0x58, 0xc1}, 0, "vaddpd %zmm1, %zmm0, %zmm0 {%k1}"},
+    };
+    for (const Case &c : cases) {
+        // Bytes past the instruction's end are not its own.
+        std::vector<uint8_t> bytes = c.bytes;
+        bytes.insert(bytes.end(), {0x0f, 0x0b});
+        auto r = decode_one(bytes.data(), bytes.size(), c.addr);
+        ASSERT_TRUE(r.ok()) << c.text;
+        const Insn before = r.value;
+        EXPECT_EQ(r.value.text(), c.text);
+        const Insn after = r.value;
+        EXPECT_EQ(before.text(), c.text);
+        EXPECT_EQ(after.text(), c.text);
+        // Made from the instruction's own copy of its bytes, not the
+        // buffer it was decoded from.
+        auto unread = decode_one(bytes.data(), bytes.size(), c.addr);
+        ASSERT_TRUE(unread.ok());
+        bytes.assign(bytes.size(), 0x90);
+        EXPECT_EQ(unread.value.text(), c.text);
+    }
+}
+
+// Two families that claim one mnemonic would leave the second's rules
+// unused, whichever the table was filled by first.
+TEST(Semantics, NoMnemonicHasTwoHandlers)
+{
+    std::string twice;
+    for (ZydisMnemonic m : semantics().conflicts())
+        twice += std::string(" ") + ZydisMnemonicGetString(m);
+    EXPECT_EQ(twice, "");
+}
+
+// Every fused multiply-add Zydis knows, by the names its families share
+// (FMA3's 132, 213 and 231 orders, AMD's four-operand FMA4, the negated,
+// alternating and half-precision forms), is judged as one: missing from the
+// list, it would pass for other work on the sum, not a term left unrounded.
+TEST(Semantics, EveryFusedMultiplyAddIsOne)
+{
+    int found = 0;
+    for (int k = 1; k <= ZYDIS_MNEMONIC_MAX_VALUE; ++k) {
+        const auto m = static_cast<ZydisMnemonic>(k);
+        const std::string name = ZydisMnemonicGetString(m);
+        bool fused = false;
+        for (const char *family : {"vfmadd", "vfmsub", "vfnmadd", "vfnmsub"})
+            fused |= name.rfind(family, 0) == 0;
+        if (!fused)
+            continue;
+        ++found;
+        EXPECT_TRUE(semantics()[m].has(FusedMultiplyAdd) && semantics()[m].handler) << name;
+    }
+    EXPECT_GT(found, 100) << "Zydis names its fused multiply-adds otherwise";
+    // And as the decoder gives them from their encodings.
+    struct Case {
+        const char *name;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"vfmadd231sd %xmm2, %xmm1, %xmm0", {0xc4, 0xe2, 0xf1, 0xb9, 0xc2}},
+        {"vfmaddsd %xmm0, %xmm2, %xmm1, %xmm0", {0xc4, 0xe3, 0xf1, 0x6b, 0xc0, 0x20}},
+        {"vfnmsub213pd %ymm2, %ymm1, %ymm0", {0xc4, 0xe2, 0xf5, 0xae, 0xc2}},
+    };
+    for (const Case &c : cases) {
+        auto r = decode_one(c.bytes.data(), c.bytes.size(), 0);
+        ASSERT_TRUE(r.ok()) << c.name;
+        EXPECT_TRUE(semantics()[r.value.mnemonic].has(FusedMultiplyAdd)) << c.name;
+    }
+}
+
+// Each conditional branch of the decoder's, by every encoding of its
+// opcode, the count's (loop, jrcxz, jecxz) too, runs as a branch: one
+// missing would leave the flags unread and the path lost.
+TEST(Semantics, EveryConditionalBranchRunsAsOne)
+{
+    std::vector<std::vector<uint8_t>> encodings;
+    for (uint8_t op = 0x70; op <= 0x7f; ++op)
+        encodings.push_back({op, 0x10});
+    for (uint8_t op = 0x80; op <= 0x8f; ++op)
+        encodings.push_back({0x0f, op, 0x10, 0, 0, 0});
+    for (uint8_t op = 0xe0; op <= 0xe3; ++op)
+        encodings.push_back({op, 0x10});
+    encodings.push_back({0x67, 0xe3, 0x10});
+    std::set<ZydisMnemonic> seen;
+    for (const auto &bytes : encodings) {
+        auto r = decode_one(bytes.data(), bytes.size(), 0x1000);
+        ASSERT_TRUE(r.ok()) << std::hex << int(bytes[0]) << " " << int(bytes[1]);
+        const Insn &i = r.value;
+        ASSERT_TRUE(i.is_conditional()) << ZydisMnemonicGetString(i.mnemonic);
+        seen.insert(i.mnemonic);
+        EXPECT_TRUE(semantics()[i.mnemonic].handler) << ZydisMnemonicGetString(i.mnemonic);
+        EXPECT_EQ(semantics()[i.mnemonic].role, Role::Branch) << ZydisMnemonicGetString(i.mnemonic);
+    }
+    EXPECT_EQ(seen.size(), 16u + 5u);
+}
+
+// vzeroupper and vzeroall name no operand, yet write every register a VEX
+// encoding can name: vzeroupper clears lanes 2 and up of zmm0-15, vzeroall
+// all their lanes, and neither touches zmm16-31. A lane left as it was would
+// be a value the machine believes known that the processor has zeroed.
+TEST(Semantics, VzeroupperAndVzeroallClearWhatTheProcessorClears)
+{
+    auto program = Program::load(TEST_SUM_EXE);
+    ASSERT_TRUE(program.ok()) << program.error;
+    const std::vector<uint8_t> vzeroupper = {0xc5, 0xf8, 0x77}, vzeroall = {0xc5, 0xfc, 0x77};
+    // vextractf128 $1, %ymm1, %xmm2: reads lanes 2 and 3 of %ymm1.
+    const std::vector<uint8_t> extract = {0xc4, 0xe3, 0x7d, 0x19, 0xca, 0x01};
+    struct Case {
+        const char *name;
+        const std::vector<uint8_t> &bytes;
+        size_t first_cleared; // lanes of zmm0-15 from this one up are zero after it
+    } cases[] = {{"vzeroupper", vzeroupper, 2}, {"vzeroall", vzeroall, 0}};
+    for (const Case &c : cases) {
+        Machine machine(program.value);
+        Core m(machine);
+        for (unsigned r = 0; r < 32; ++r)
+            for (unsigned k = 0; k < 8; ++k)
+                m.set_lane(r, k, Lane::of(Lane::Kind::Elem, int64_t(r * 8 + k)));
+        auto zero = decode_one(c.bytes.data(), c.bytes.size(), 0x1000);
+        ASSERT_TRUE(zero.ok()) << c.name;
+        ASSERT_EQ(zero.value.mnemonic, c.name == std::string("vzeroupper") ? ZYDIS_MNEMONIC_VZEROUPPER
+                                                                            : ZYDIS_MNEMONIC_VZEROALL);
+        ASSERT_TRUE(execute(machine, zero.value)) << c.name;
+        for (unsigned r = 0; r < 32; ++r)
+            for (unsigned k = 0; k < 8; ++k) {
+                const Lane kept = Lane::of(Lane::Kind::Elem, int64_t(r * 8 + k));
+                const Lane want = r < 16 && k >= c.first_cleared ? Lane::constant(0) : kept;
+                EXPECT_EQ(m.lane(r, k), want) << c.name << ": zmm" << r << " lane " << k;
+            }
+        // An upper lane read after it is the zero, not the element it held.
+        auto x = decode_one(extract.data(), extract.size(), 0x1003);
+        ASSERT_TRUE(x.ok());
+        ASSERT_TRUE(execute(machine, x.value)) << c.name;
+        EXPECT_EQ(m.lane(2, 0), Lane::constant(0)) << c.name;
+        EXPECT_EQ(m.lane(2, 1), Lane::constant(0)) << c.name;
+    }
 }
 
 } // namespace

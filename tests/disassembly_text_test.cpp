@@ -2,12 +2,13 @@
 // gives: every build the model test judges from its file must give the same
 // verdict from its text, in each form objdump prints it, and text that
 // cannot be read must say why.
-#include "child.h"
-#include "objdump_text.h"
-#include "verdict.h"
+#include "run/child.h"
+#include "helpers.h"
+#include "elf/objdump_text.h"
+#include "verdict/verdict.h"
 #include "disassembly_text_test_paths.h"
 #include "rewrite_builds.h"
-#include "tool.h"
+#include "cli/tool.h"
 
 #include <gtest/gtest.h>
 
@@ -98,7 +99,9 @@ std::string text_verdict_without_relocations(const std::string &source, const st
 // fill that leaves a gap stores one double fewer, and
 // without the samples no array is known at all. The report's format and the
 // constant its mean is divided or multiplied by are data too: neither is
-// judged from the text.
+// judged from the text. Nor is which stream g++'s code hands fwrite, fputs,
+// fprintf, fputc or their kin: it reads stdout from the program's copy of
+// the variable, which only the file's dynamic symbols and relocations name.
 const Unnamed unseen_constructors[] = {{"thread_from_a_constructor.cpp", "g++", "started NotUnderstood"},
                                        {"thread_from_a_constructor.cpp", "clang++", "started NotUnderstood"},
                                        {"count_from_a_global.cpp", "g++", "started NotUnderstood"},
@@ -125,7 +128,38 @@ const Unnamed unseen_constructors[] = {{"thread_from_a_constructor.cpp", "g++", 
                                        {"report_in_another_format.cpp", "g++", "started"},
                                        {"report_in_another_format.cpp", "clang++", "started"},
                                        {"report_mean_by_the_reciprocal.cpp", "g++", "started"},
-                                       {"report_mean_by_the_reciprocal.cpp", "clang++", "started"}};
+                                       {"report_mean_by_the_reciprocal.cpp", "clang++", "started"},
+                                       {"report_and_a_line_by_fwrite.cpp", "g++", "started"},
+                                       {"report_and_a_line_by_fputs.cpp", "g++", "started"},
+                                       {"report_then_fprintf_to_standard_output.cpp", "g++", "started"},
+                                       {"report_then_fputc_to_standard_output.cpp", "g++", "started"},
+                                       {"report_then_putc_to_standard_output.cpp", "g++", "started"},
+                                       {"report_then_fputs_unlocked_to_standard_output.cpp", "g++", "started"},
+                                       // Nor the exit-time functions (.fini_array is data, and a
+                                       // static object's destructor is registered by a constructor),
+                                       // g++'s stream for a close (its copy of stdout is data), or an entry point other
+                                       // than _start (objdump -f would print it).
+                                       {"destructor_prints_a_line.cpp", "g++", "started"},
+                                       {"destructor_prints_a_line.cpp", "clang++", "started"},
+                                       {"destructor_puts_a_line.cpp", "g++", "started"},
+                                       {"destructor_puts_a_line.cpp", "clang++", "started"},
+                                       {"destructor_writes_to_descriptor_1.cpp", "g++", "started"},
+                                       {"destructor_writes_to_descriptor_1.cpp", "clang++", "started"},
+                                       {"static_destructor_prints_a_line.cpp", "g++", "started"},
+                                       {"static_destructor_prints_a_line.cpp", "clang++", "started"},
+                                       {"report_closes_standard_error.cpp", "g++", "started"},
+                                       {"entry_seeds_before_the_start_code.cpp", "g++", "started"},
+                                       {"entry_seeds_before_the_start_code.cpp", "clang++", "started"},
+                                       {"entry_calls_an_import_before_the_start_code.cpp", "g++", "started"},
+                                       {"entry_calls_an_import_before_the_start_code.cpp", "clang++", "started"},
+                                       {"entry_hands_over_an_init_that_draws.cpp", "g++", "started"},
+                                       {"entry_hands_over_an_init_that_draws.cpp", "clang++", "started"},
+                                       {"destructor_calls_through_a_pointer_it_lost.cpp", "g++", "started"},
+                                       {"destructor_calls_through_a_pointer_it_lost.cpp", "clang++", "started"},
+                                       {"report_then_fputs_to_standard_output.cpp", "g++", "started"},
+                                       {"report_closes_standard_output_replaced.cpp", "g++", "started"},
+                                       {"report_then_exit_and_a_destructor_that_prints.cpp", "g++", "started"},
+                                       {"report_then_exit_and_a_destructor_that_prints.cpp", "clang++", "started"}};
 
 std::string text_verdict(const std::string &source, const std::string &compiler, const std::string &binary)
 {
@@ -158,16 +192,9 @@ TEST(DisassemblyText, EveryBuildGivesTheVerdictOfItsBinaryInEachForm)
     }
 }
 
-// Under the sanitize preset the program is instrumented, and not judged.
-bool program_instrumented()
-{
-    auto elf = read_elf_file(PROGRAM);
-    return elf.ok() && instrumented(elf.value);
-}
-
 TEST(DisassemblyText, TheProgramIsOneSoundChain)
 {
-    if (program_instrumented())
+    if (built_with_a_sanitizer(PROGRAM))
         GTEST_SKIP() << "the program is built with a sanitizer: instrumented code is not judged";
     EXPECT_EQ(from_text(objdump({"-d", "-w"}, PROGRAM)), "started");
 }
@@ -180,7 +207,9 @@ TEST(DisassemblyText, AStrippedBuildIsJudgedFromItsStartAddressAndRelocations)
         if (!*path)
             continue;
         std::string text = objdump({"-d", "-w", "-f"}, path);
-        EXPECT_EQ(from_text(text).compare(0, 6, "error:"), 0) << path << ": without the relocations";
+        const std::string without = from_text(text);
+        EXPECT_TRUE(without.find("NotUnderstood") != std::string::npos || without.compare(0, 6, "error:") == 0)
+            << path << ": without the relocations: " << without;
         text += objdump({"-R"}, path);
         EXPECT_EQ(from_text(text), "started") << path;
     }
@@ -265,53 +294,15 @@ TEST(DisassemblyText, CodeThatIsNoBuildIsRefusedByTheMachine)
 
 // The tool through --disassembly on standard input: its exit status and
 // its last line, as a user reads them.
-struct ToolOutcome {
-    int status;
-    std::string out, err;
-};
-
-// The tool in this process with these two arguments and this standard input.
-ToolOutcome tool_with(const char *first, std::string second, std::FILE *in)
-{
-    std::FILE *out = std::tmpfile(), *err = std::tmpfile();
-    std::string name = "test_sum_check", option = first;
-    char *argv[] = {name.data(), option.data(), second.data(), nullptr};
-    ToolOutcome o{run_check_tool(3, argv, in, out, err), "", ""};
-    for (auto f : {std::make_pair(out, &o.out), std::make_pair(err, &o.err)}) {
-        std::rewind(f.first);
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f.first)) > 0)
-            f.second->append(buf, n);
-        std::fclose(f.first);
-    }
-    return o;
-}
-
-ToolOutcome tool_on_text(const std::string &text)
-{
-    std::FILE *in = std::tmpfile();
-    std::fwrite(text.data(), 1, text.size(), in);
-    std::rewind(in);
-    ToolOutcome o = tool_with("--disassembly", "-", in);
-    std::fclose(in);
-    return o;
-}
-
-std::string last_line(std::string s)
-{
-    if (!s.empty() && s.back() == '\n')
-        s.pop_back();
-    return s.substr(s.rfind('\n') == std::string::npos ? 0 : s.rfind('\n') + 1);
-}
+Outcome tool_on_text(const std::string &text) { return run_tool({"--disassembly", "-"}, text); }
 
 // Text holds no read-only data and no constructors: the program's chain is
 // proved from it, the whole program cannot be, so it is never called sound.
 TEST(DisassemblyTool, ProvesTheProgramsChainFromItsTextAndCannotJudgeTheRest)
 {
-    if (program_instrumented())
+    if (built_with_a_sanitizer(PROGRAM))
         GTEST_SKIP() << "the program is built with a sanitizer: instrumented code is not judged";
-    ToolOutcome o = tool_on_text(objdump({"-d", "-w"}, PROGRAM));
+    Outcome o = tool_on_text(objdump({"-d", "-w"}, PROGRAM));
     EXPECT_EQ(o.status, 2) << o.out << o.err;
     EXPECT_EQ(o.err, "test_sum_check: standard input: cannot judge: the timed pass is one ordered chain, but a "
                      "disassembly holds no data sections and no constructors, so the samples and the report cannot "
@@ -327,7 +318,7 @@ TEST(DisassemblyTool, RejectsAFaultyBuildFromItsText)
         if (std::string(b->source).find("/descending.cpp") != std::string::npos)
             descending = b;
     ASSERT_NE(descending, nullptr) << "no build of the descending rewrite";
-    ToolOutcome rejected = tool_on_text(objdump({"-d", "-w"}, descending->path));
+    Outcome rejected = tool_on_text(objdump({"-d", "-w"}, descending->path));
     EXPECT_EQ(rejected.status, 1) << rejected.out << rejected.err;
     EXPECT_EQ(last_line(rejected.out), "test_sum_check: standard input: rejected: OutOfOrder");
 }
@@ -344,14 +335,14 @@ TEST(DisassemblyTool, TextThatCannotBeJudgedSaysWhy)
          "the disassembly cannot be read: line 2: an address below the code before it: not one objdump -d listing"},
     };
     for (const auto &c : cases) {
-        ToolOutcome o = tool_on_text(c.text);
+        Outcome o = tool_on_text(c.text);
         EXPECT_EQ(o.status, 2) << c.text;
         EXPECT_EQ(o.err, std::string("test_sum_check: standard input: cannot judge: ") + c.why + "\n");
     }
 }
 
 // The tool on a file, without a run.
-ToolOutcome tool_on_file(const std::string &path) { return tool_with("--no-run", path, stdin); }
+Outcome tool_on_file(const std::string &path) { return run_tool({"--no-run", path}); }
 
 // Inputs found to break the tool (tests/broken/, objdump text or an ELF
 // file): each ends, as not understood, and the tool cannot judge it. The
@@ -362,13 +353,12 @@ TEST(DisassemblyTool, InputsFoundToBreakTheMachineEndAsNotUnderstood)
 {
     size_t n = 0;
     for (const auto &entry : std::filesystem::directory_iterator(BROKEN_INPUTS)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::string text((std::istreambuf_iterator<char>(in)), {});
+        std::string text = read_all(entry.path().string());
         ++n;
         const bool elf = text.compare(0, 4, "\x7f" "ELF") == 0;
         std::string v = elf ? verdict(read_elf_file(entry.path().string())) : from_text(text);
         EXPECT_NE(v.find("NotUnderstood"), std::string::npos) << entry.path() << ": " << v;
-        ToolOutcome o = elf ? tool_on_file(entry.path().string()) : tool_on_text(text);
+        Outcome o = elf ? tool_on_file(entry.path().string()) : tool_on_text(text);
         EXPECT_EQ(o.status, 2) << entry.path() << "\n" << o.out << o.err;
         // The tool may refuse an ELF file from its imports before the
         // machine runs (the fuzzed build lost its clock()); text it cannot

@@ -1,7 +1,8 @@
 // How the suite finds its inputs (tests/discover.cmake), run by CMake in
 // script mode on directories whose names file(GLOB) would read as patterns.
-#include "child.h"
+#include "run/child.h"
 #include "discover_test_paths.h"
+#include "helpers.h"
 #include "scratch.h"
 
 #include <gtest/gtest.h>
@@ -10,13 +11,6 @@
 #include <vector>
 
 #include <sys/stat.h>
-
-static std::ostream &operator<<(std::ostream &os, const Finished &f)
-{
-    return os << "status " << f.status << (f.error.empty() ? "" : ", " + f.error) << "\n--- stdout:\n"
-              << f.out << "--- stderr:\n"
-              << f.err;
-}
 
 namespace {
 

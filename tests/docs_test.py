@@ -64,27 +64,32 @@ def links(path):
     return found
 
 
+def pages(tree):
+    """The Markdown files under `tree`, each folder's in name order."""
+    for dirpath, _, files in os.walk(tree):
+        for name in sorted(files):
+            if name.endswith(".md"):
+                yield os.path.join(dirpath, name)
+
+
 def broken_links(tree):
     """(file, line, target, why, where it leads) for each relative link in
     the Markdown files under `tree` that does not resolve inside it."""
     problems = []
-    for dirpath, _, files in os.walk(tree):
-        for name in sorted(files):
-            if not name.endswith(".md"):
-                continue
-            page = os.path.join(dirpath, name)
-            for line, target in links(page):
-                if re.match(r"^[a-zA-Z][a-zA-Z0-9+.-]*:", target):
-                    continue  # a URL: not this tree's business
-                file_part, _, anchor = target.partition("#")
-                dest = os.path.normpath(os.path.join(dirpath, file_part)) if file_part else page
-                rel, leads = os.path.relpath(page, tree), os.path.relpath(dest, tree)
-                if not os.path.realpath(dest).startswith(os.path.realpath(tree) + os.sep):
-                    problems.append((rel, line, target, "points outside the documentation", leads))
-                elif not os.path.exists(dest):
-                    problems.append((rel, line, target, "no such file", leads))
-                elif anchor and (not dest.endswith(".md") or anchor not in anchors(dest)):
-                    problems.append((rel, line, target, "no such heading", leads))
+    for page in pages(tree):
+        dirpath = os.path.dirname(page)
+        for line, target in links(page):
+            if re.match(r"^[a-zA-Z][a-zA-Z0-9+.-]*:", target):
+                continue  # a URL: not this tree's business
+            file_part, _, anchor = target.partition("#")
+            dest = os.path.normpath(os.path.join(dirpath, file_part)) if file_part else page
+            rel, leads = os.path.relpath(page, tree), os.path.relpath(dest, tree)
+            if not os.path.realpath(dest).startswith(os.path.realpath(tree) + os.sep):
+                problems.append((rel, line, target, "points outside the documentation", leads))
+            elif not os.path.exists(dest):
+                problems.append((rel, line, target, "no such file", leads))
+            elif anchor and (not dest.endswith(".md") or anchor not in anchors(dest)):
+                problems.append((rel, line, target, "no such heading", leads))
     return problems
 
 
@@ -98,27 +103,23 @@ def foreign_commands(tree):
     under `tree` that runs anything the installed layout does not have: a
     program of the source tree, or a path into it."""
     problems = []
-    for dirpath, _, files in os.walk(tree):
-        for name in sorted(files):
-            if not name.endswith(".md"):
+    for page in pages(tree):
+        with open(page, encoding="utf-8") as f:
+            lines = f.read().splitlines()
+        for n, line in enumerate(lines, 1):
+            m = re.match(r"^\s*\$ (.*)$", line)
+            if not m:
                 continue
-            page = os.path.join(dirpath, name)
-            with open(page, encoding="utf-8") as f:
-                lines = f.read().splitlines()
-            for n, line in enumerate(lines, 1):
-                m = re.match(r"^\s*\$ (.*)$", line)
-                if not m:
+            for part in re.split(r"&&|\|\||;|\|", m.group(1)):
+                words = part.split()
+                if not words:
                     continue
-                for part in re.split(r"&&|\|\||;|\|", m.group(1)):
-                    words = part.split()
-                    if not words:
-                        continue
-                    rel = os.path.relpath(page, tree)
-                    if words[0] not in INSTALLED_COMMANDS:
-                        problems.append((rel, n, words[0], "not an installed command"))
-                    for w in words[1:]:
-                        if re.match(r"^\.?/?(build|bench|tests|check|\.ci)/", w):
-                            problems.append((rel, n, w, "a path into the source tree"))
+                rel = os.path.relpath(page, tree)
+                if words[0] not in INSTALLED_COMMANDS:
+                    problems.append((rel, n, words[0], "not an installed command"))
+                for w in words[1:]:
+                    if re.match(r"^\.?/?(build|bench|tests|check|\.ci)/", w):
+                        problems.append((rel, n, w, "a path into the source tree"))
     return problems
 
 

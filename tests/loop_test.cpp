@@ -1,7 +1,7 @@
 // A build's timed loop beside the benchmark's pass from memory, as the
 // check's decoder shows them: equal where the two are built alike, and
 // not where the flags or the code differ.
-#include "loop.h"
+#include "model/loop.h"
 #include "loop_test_paths.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,8 @@
 
 #include "program_test_paths.h"
 
-#include "child.h"
+#include "run/child.h"
+#include "helpers.h"
 #include "scratch.h"
 
 #include <gtest/gtest-spi.h>
@@ -60,9 +61,8 @@ struct Launch {
     std::vector<std::string> args;
 };
 
-struct Outcome {
-    std::string out, err;
-    int status = -1;   // exit status, or -1 if it did not exit normally
+// Its status is -1 if it did not exit normally.
+struct Launched : Outcome {
     std::string calls; // the stand-in's record, when it was preloaded
     std::string skip;  // why this machine cannot run the launch at all
 };
@@ -84,14 +84,6 @@ bool fail_close_of_stdout()
     };
     struct sock_fprog prog = {(unsigned short)(sizeof filter / sizeof filter[0]), filter};
     return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &prog) == 0;
-}
-
-std::string read_file(const std::string &path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
 }
 
 Fd open_high(const char *path, int flags) { return Fd(above_standard(open(path, flags | O_CLOEXEC))); }
@@ -126,9 +118,9 @@ bool seccomp_unavailable(int err) { return err == EINVAL || err == ENOSYS || err
 // Runs path with the launch's arguments; anything that keeps it from running
 // to its end fails the test, and what this machine cannot set up at all is
 // returned as a reason to skip it.
-Outcome run_path(const char *path, const Launch &s, int timeout = timeout_ms)
+Launched run_path(const char *path, const Launch &s, int timeout = timeout_ms)
 {
-    Outcome r;
+    Launched r;
     // A standard descriptor closed since the suite started is left closed:
     // every descriptor opened here goes above 2 by itself.
 
@@ -295,12 +287,12 @@ Outcome run_path(const char *path, const Launch &s, int timeout = timeout_ms)
                           << " (it creates " << calls_path << " as it loads); the program's standard error:\n"
                           << r.err;
         else
-            r.calls = read_file(calls_path);
+            r.calls = read_all(calls_path);
     }
     return r;
 }
 
-Outcome run(const Launch &s) { return run_path(TEST_SUM_EXE, s); }
+Launched run(const Launch &s) { return run_path(TEST_SUM_EXE, s); }
 
 // What the report should say for the samples of an unseeded generator, which
 // starts as if seeded with 1; computed once, with the program's own functions.
@@ -318,7 +310,7 @@ const std::string &expected_mean()
 
 TEST(Program, ReportsTheMeanAndTheProcessorTimeOfThePass)
 {
-    Outcome r = run(Launch{});
+    Launched r = run(Launch{});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     std::smatch m;
@@ -335,7 +327,7 @@ TEST(Program, DrawsEverySampleUnseededThenReadsTheClockAroundTheKernelOnly)
 {
     Launch s;
     s.record_calls = true;
-    Outcome r = run(s);
+    Launched r = run(s);
     if (!r.skip.empty())
         GTEST_SKIP() << r.skip;
     EXPECT_EQ(r.status, 0);
@@ -398,7 +390,7 @@ TEST_P(ProgramRun, WritesExactlyWhatItShould)
     s.out = c.out;
     s.fake_clock = c.fake_clock;
     s.args = c.args;
-    Outcome r = run(s);
+    Launched r = run(s);
     if (!r.skip.empty())
         GTEST_SKIP() << r.skip;
     EXPECT_EQ(r.status, c.status);
@@ -534,7 +526,7 @@ Helped in_helper(const std::function<std::string()> &body)
     return h;
 }
 
-std::string describe(const Outcome &r)
+std::string describe(const Launched &r)
 {
     return "status " + std::to_string(r.status) + "\nstdout: " + r.out + "stderr: " + r.err + "calls: " + r.calls +
            (r.skip.empty() ? "" : "skipped: " + r.skip + "\n");
@@ -606,7 +598,7 @@ TEST_P(HostileParent, ChildrenRunAndReportAsUsual)
     });
     for (auto &f : h.failures)
         ADD_FAILURE() << "in the helper process:\n" << f;
-    Outcome want_good, want_bad;
+    Launched want_good, want_bad;
     want_good.status = 0;
     want_good.out = "Result: " + expected_mean() + " | time : 1 miliseconds \n";
     want_good.calls = "rand " + std::to_string(samples) + "\nclock 2\n";

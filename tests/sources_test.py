@@ -105,7 +105,7 @@ class NoShell(unittest.TestCase):
         # The walk must have found the sources it is meant to read.
         self.assertTrue(all(seen.values()), seen)
         self.assertEqual(bad, [], "a shell is handed text put together from paths or arguments; "
-                                  "start the child with an argument vector (run_command in check/child.h, "
+                                  "start the child with an argument vector (run_command in check/run/child.h, "
                                   "subprocess.run with a list)")
 
 

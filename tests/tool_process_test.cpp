@@ -2,10 +2,11 @@
 // the last line it writes, with standard input and a report that cannot be
 // written. Each run goes through the project's own runner, which turns a
 // failed start into a failed test and signals nothing but its own child.
-#include "child.h"
-#include "elf_file.h"
+#include "run/child.h"
+#include "elf/elf_file.h"
+#include "helpers.h"
 #include "scratch.h"
-#include "verdict.h"
+#include "verdict/verdict.h"
 #include "tool_process_test_paths.h"
 
 #include <gtest/gtest.h>
@@ -28,38 +29,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-// Found by argument lookup beside Finished, for the assertions' messages.
-static std::ostream &operator<<(std::ostream &os, const Finished &f)
-{
-    return os << "status " << f.status << ", signal " << f.signal << (f.error.empty() ? "" : ", " + f.error)
-              << "\n--- stdout:\n"
-              << f.out << "--- stderr:\n"
-              << f.err;
-}
-
 namespace {
 
-std::string last_line(std::string s)
-{
-    if (!s.empty() && s.back() == '\n')
-        s.pop_back();
-    size_t nl = s.rfind('\n');
-    return nl == std::string::npos ? s : s.substr(nl + 1);
-}
-
 std::string directory_of(const std::string &path) { return path.substr(0, path.rfind('/')); }
-
-// A build with a sanitizer is instrumented code, which the tool declines to
-// judge: the build's own program is then expected to get that answer.
-bool program_instrumented()
-{
-    static const bool instrumented = [] {
-        auto elf = sumcheck::read_elf_file(PROGRAM);
-        EXPECT_TRUE(elf.ok()) << elf.error;
-        return elf.ok() && sumcheck::instrumented(elf.value);
-    }();
-    return instrumented;
-}
 
 // What a case needs made first, in a scratch directory of its own.
 enum class Needs { Nothing, TextOfOptimized, Installed };
@@ -227,7 +199,7 @@ TEST_P(ToolAsACommand, GetsItsStatusAndLastLine)
     int status = r.status;
     bool on_stderr = r.on_stderr;
     std::string last = r.last;
-    if (r.judges_program && program_instrumented()) {
+    if (r.judges_program && built_with_a_sanitizer(PROGRAM)) {
         status = 2;
         on_stderr = true;
         last = "cannot judge: built with a sanitizer";
@@ -240,7 +212,7 @@ TEST_P(ToolAsACommand, GetsItsStatusAndLastLine)
                                                              << "\", which does not match \"" << last << "\"\n"
                                                              << f;
     // A sanitizer build is refused before its run, and so before any helper is looked for.
-    if (r.removed && !(r.judges_program && program_instrumented())) {
+    if (r.removed && !(r.judges_program && built_with_a_sanitizer(PROGRAM))) {
         EXPECT_NE(line.find("looked for " + r.removed(place) + ")"), std::string::npos) << f;
     }
 }
@@ -351,6 +323,82 @@ TEST(RunnerDescriptors, OnlyTheThreeStreamsReachTheCommand)
     EXPECT_EQ(f.out, "0\n1\n2\n") << f;
 }
 
+// What the witnessed run needs of the runner: descriptors beyond the three
+// streams, read or handed over; a cap on what is kept of a stream, with all
+// of it counted; the whole environment given; and a moment after the exit
+// for what the command left holding its streams, which is then killed.
+struct Extended {
+    const char *name;
+    Command command;
+    const char *out;
+    std::vector<std::string> extra; // what came through each captured descriptor
+    unsigned long long out_bytes;
+    bool lingered;
+};
+
+void PrintTo(const Extended &e, std::ostream *os) { *os << e.name; }
+
+const Extended extended[] = {
+    {"CapturedDescriptor", with(shell("echo record >&3; echo out"), [](Command &c) { c.extra = {Command::capture}; }),
+     "out\n", {"record\n"}, 4, false},
+    {"TwoCapturedInOrder",
+     with(shell("echo four >&4; echo three >&3"), [](Command &c) { c.extra = {Command::capture, Command::capture}; }),
+     "", {"three\n", "four\n"}, 0, false},
+    // Those given and no other of ours.
+    {"OnlyTheGivenDescriptors", with(shell("ls /proc/$$/fd"), [](Command &c) { c.extra = {Command::capture}; }),
+     "0\n1\n2\n3\n", {""}, 8, false},
+    {"KeptUpToTheCap", with(shell("head -c 100000 /dev/zero | tr '\\0' x"), [](Command &c) { c.keep_bytes = 10; }),
+     "xxxxxxxxxx", {}, 100000, false},
+    {"CapOnCapturedToo",
+     with(shell("head -c 5000 /dev/zero | tr '\\0' y >&3"),
+          [](Command &c) {
+              c.extra = {Command::capture};
+              c.keep_bytes = 3;
+          }),
+     "", {"yyy"}, 0, false},
+    {"WholeEnvironment",
+     with(command({"/usr/bin/env"}),
+          [](Command &c) {
+              c.env = {"ONLY=this"};
+              c.whole_env = true;
+          }),
+     "ONLY=this\n", {}, 10, false},
+};
+
+class RunnerOptions : public testing::TestWithParam<Extended> {};
+
+TEST_P(RunnerOptions, GiveTheCommandWhatWasAsked)
+{
+    const Extended &e = GetParam();
+    Finished f = run_command(e.command);
+    ASSERT_EQ(f.error, "") << f;
+    EXPECT_EQ(f.status, 0) << f;
+    EXPECT_EQ(f.out, e.out) << f;
+    EXPECT_EQ(f.out_bytes, e.out_bytes) << f;
+    EXPECT_EQ(f.lingered, e.lingered) << f;
+    ASSERT_EQ(f.extra.size(), e.extra.size()) << f;
+    for (size_t k = 0; k < e.extra.size(); ++k)
+        EXPECT_EQ(f.extra[k].text, e.extra[k]) << "descriptor " << 3 + k;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RunnerOptions, testing::ValuesIn(extended),
+                         [](const testing::TestParamInfo<Extended> &i) { return std::string(i.param.name); });
+
+// A descriptor of ours handed over as 4 while a pipe goes to 3: whatever
+// their numbers here (ours may well be 3 itself), each arrives where asked.
+TEST(RunnerDescriptors, OneOfOursArrivesBesideACapturedPipe)
+{
+    // The lowest free descriptor: 3 itself, where nothing else holds it.
+    Fd file(open("/proc/sys/kernel/ostype", O_RDONLY | O_CLOEXEC));
+    ASSERT_TRUE(file) << strerror(errno);
+    Command c = shell("cat <&4 >&3");
+    c.extra = {Command::capture, file.get()};
+    Finished f = run_command(c);
+    ASSERT_EQ(f.error, "") << f;
+    ASSERT_EQ(f.extra.size(), 1u);
+    EXPECT_EQ(f.extra[0].text, "Linux\n") << f;
+}
+
 TEST(RunnerSignals, TheCommandStartsWithDefaults)
 {
     struct sigaction ignore = {}, old_pipe;
@@ -379,6 +427,26 @@ bool gone_or_zombie(pid_t pid)
     return close != std::string::npos && text.compare(close, 4, ") Z ") == 0;
 }
 
+// Whether `pid` is gone (or a zombie) within five seconds.
+bool ends_soon(pid_t pid)
+{
+    bool gone = false;
+    for (int k = 0; k < 500 && !(gone = gone_or_zombie(pid)); ++k)
+        usleep(10000);
+    return gone;
+}
+
+// Whether the child a shell started, whose pid it printed, is gone soon.
+testing::AssertionResult shells_child_ends_soon(const Finished &f)
+{
+    if (f.out.empty())
+        return testing::AssertionFailure() << "the shell printed no pid";
+    pid_t child = std::stoi(f.out);
+    if (!ends_soon(child))
+        return testing::AssertionFailure() << "the shell's child " << child << " is still there";
+    return testing::AssertionSuccess();
+}
+
 TEST(RunnerLimit, AHungCommandIsEndedWithWhatItStarted)
 {
     // The shell's child holds standard output open, as a hung tool's helper would.
@@ -386,12 +454,36 @@ TEST(RunnerLimit, AHungCommandIsEndedWithWhatItStarted)
     c.timeout_ms = 500;
     Finished f = run_command(c);
     EXPECT_NE(f.error.find("did not finish within 500 ms; its process group was killed"), std::string::npos) << f;
-    ASSERT_FALSE(f.out.empty()) << f;
-    pid_t sleeper = std::stoi(f.out);
-    bool gone = false;
-    for (int k = 0; k < 500 && !(gone = gone_or_zombie(sleeper)); ++k)
-        usleep(10000);
-    EXPECT_TRUE(gone) << "the shell's child " << sleeper << " outlived the limit";
+    EXPECT_TRUE(shells_child_ends_soon(f)) << "after the limit\n" << f;
+}
+
+// Exited, with a child of its own still holding standard output: once the
+// moment after the exit has passed, that child is killed with the group and
+// the run counts as finished, with the command's own status.
+TEST(RunnerLimit, WhatOutlivesTheCommandIsKilledAfterItsMoment)
+{
+    Command c = shell("sleep 60 & echo $!; exit 4");
+    c.linger_ms = 200;
+    c.timeout_ms = 30000;
+    Finished f = run_command(c);
+    ASSERT_EQ(f.error, "") << f;
+    EXPECT_EQ(f.status, 4) << f;
+    EXPECT_TRUE(f.lingered) << f;
+    EXPECT_TRUE(shells_child_ends_soon(f)) << "after the run\n" << f;
+}
+
+// The failure is told apart, for a caller that words it its own way.
+TEST(RunnerLimit, ATimeOutIsToldApart)
+{
+    Command c = shell("sleep 60");
+    c.timeout_ms = 200;
+    c.linger_ms = 100;
+    Finished f = run_command(c);
+    EXPECT_EQ(f.failure, Finished::Failure::TimedOut) << f;
+    EXPECT_FALSE(f.lingered) << f;
+    Finished missing = run_command(command({"/nonexistent/tool"}));
+    EXPECT_EQ(missing.failure, Finished::Failure::Start) << missing;
+    EXPECT_EQ(missing.errnum, ENOENT) << missing;
 }
 
 // Ended as a script's `timeout` or a Ctrl-C ends it, the tool takes the build
@@ -428,9 +520,7 @@ TEST_P(ToolEnded, TakesTheRunBuildAlong)
         EXPECT_EQ(f.status, 124) << "timeout did not have to end the tool\n" << f;
     }
     ASSERT_GT(build, 0) << "the build never started\n" << f;
-    bool gone = false;
-    for (int k = 0; k < 500 && !(gone = gone_or_zombie(build)); ++k)
-        usleep(10000);
+    bool gone = ends_soon(build);
     if (!gone)
         kill(build, SIGKILL);
     EXPECT_TRUE(gone) << "the build " << build << " outlived the tool";

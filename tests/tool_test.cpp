@@ -1,8 +1,9 @@
-#include "child.h"
-#include "elf_file.h"
+#include "run/child.h"
+#include "elf/elf_file.h"
+#include "helpers.h"
 #include "scratch.h"
-#include "tool.h"
-#include "verdict.h"
+#include "cli/tool.h"
+#include "verdict/verdict.h"
 #include "tool_test_paths.h"
 
 #include <gtest/gtest.h>
@@ -25,76 +26,6 @@
 #include <unistd.h>
 
 namespace {
-
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
-
-std::ostream &operator<<(std::ostream &os, const Outcome &o)
-{
-    return os << "status " << o.status << "\n--- stdout:\n" << o.out << "--- stderr:\n" << o.err;
-}
-
-std::string slurp(std::FILE *f)
-{
-    std::string s;
-    rewind(f);
-    char buf[4096];
-    size_t k;
-    while ((k = fread(buf, 1, sizeof buf, f)) > 0)
-        s.append(buf, k);
-    return s;
-}
-
-// The tool's streams, in memory: tmpfile() would need a writable /tmp, which
-// TMPDIR does not move, and would fail there with a null stream.
-std::FILE *memory_file()
-{
-    int fd = memfd_create("tool_test", MFD_CLOEXEC);
-    std::FILE *f = fd >= 0 ? fdopen(fd, "w+") : nullptr;
-    if (!f) {
-        fprintf(stderr, "tool_test: cannot make a file in memory: %s\n", strerror(errno));
-        abort();
-    }
-    return f;
-}
-
-// The tool in-process, reading `in` as its standard input.
-Outcome run_on(std::vector<std::string> args, std::FILE *in)
-{
-    args.insert(args.begin(), "test_sum_check");
-    std::vector<char *> argv;
-    for (auto &a : args)
-        argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    std::FILE *out = memory_file(), *err = memory_file();
-    Outcome o;
-    o.status = run_check_tool((int)args.size(), argv.data(), in, out, err);
-    o.out = slurp(out);
-    o.err = slurp(err);
-    fclose(out);
-    fclose(err);
-    return o;
-}
-
-Outcome run(std::vector<std::string> args, const std::string &input = "")
-{
-    std::FILE *in = memory_file();
-    fwrite(input.data(), 1, input.size(), in);
-    rewind(in);
-    Outcome o = run_on(args, in);
-    fclose(in);
-    return o;
-}
-
-std::string last_line(const std::string &s)
-{
-    std::string t = s;
-    if (!t.empty() && t.back() == '\n')
-        t.pop_back();
-    return t.substr(t.rfind('\n') == std::string::npos ? 0 : t.rfind('\n') + 1);
-}
 
 // The last line's form is what scripts read; the lines above only explain.
 void expect_outcome(const Outcome &o, const std::string &name, int status, const std::string &kind = "")
@@ -123,12 +54,6 @@ void expect_outcome(const Outcome &o, const std::string &name, int status, const
     }
 }
 
-std::string read_all(const std::string &path)
-{
-    std::ifstream f(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
-
 // objdump's text of a build without the instruction bytes, as
 // `objdump -d --no-show-raw-insn -w` prints it.
 std::string objdump_of(const char *path)
@@ -139,16 +64,6 @@ std::string objdump_of(const char *path)
     Finished f = run_command(c);
     EXPECT_TRUE(f.error.empty() && f.status == 0 && !f.out.empty()) << "objdump on " << path << ": " << f.error << f.err;
     return f.out;
-}
-
-// The build's own program, built with a sanitizer, is not judged.
-bool program_instrumented()
-{
-    static const bool instrumented = [] {
-        auto elf = sumcheck::read_elf_file(PROGRAM);
-        return elf.ok() && sumcheck::instrumented(elf.value);
-    }();
-    return instrumented;
 }
 
 const char *const instrumented_code = "built with a sanitizer: the tool rightly declines to judge instrumented code";
@@ -219,10 +134,10 @@ TEST_P(BuildHere, GetsItsStatusAndLastLine)
     const Build &b = GetParam();
     if (!*b.path)
         GTEST_SKIP() << "no such compiler here";
-    if (b.path == PROGRAM && program_instrumented())
+    if (b.path == PROGRAM && built_with_a_sanitizer(PROGRAM))
         GTEST_SKIP() << instrumented_code;
     // The objdump configure found, which need not be the one on PATH.
-    expect_outcome(run({"--objdump", OBJDUMP, b.path}), b.path, b.status, b.kind);
+    expect_outcome(run_tool({"--objdump", OBJDUMP, b.path}), b.path, b.status, b.kind);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BuildHere, testing::ValuesIn(builds),
@@ -333,7 +248,7 @@ TEST_P(NotAProgram, CannotBeJudged)
     // Refused from the header, before objdump could print what it can of it.
     unsigned long entry = 0;
     EXPECT_NE(elf_problem(path, &entry), "");
-    expect_outcome(run({path}), path, 2, GetParam().says);
+    expect_outcome(run_tool({path}), path, 2, GetParam().says);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NotAProgram, testing::ValuesIn(bad_files),
@@ -385,8 +300,8 @@ TEST_P(Disassembly, FromAFileAndFromStandardInput)
     if (text.empty())
         GTEST_SKIP() << "no such compiler here";
     std::string path = file("text", text);
-    expect_outcome(run({"--disassembly", path}), path, t.status, t.kind);
-    expect_outcome(run({"--disassembly", "-"}, text), "standard input", t.status, t.kind);
+    expect_outcome(run_tool({"--disassembly", path}), path, t.status, t.kind);
+    expect_outcome(run_tool({"--disassembly", "-"}, text), "standard input", t.status, t.kind);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Disassembly, testing::ValuesIn(texts),
@@ -397,7 +312,7 @@ using DisassemblyFile = Scratch;
 TEST_F(DisassemblyFile, MissingEmptyOrADirectoryCannotBeJudged)
 {
     for (std::string path : {dir + "/missing", file("empty", ""), dir})
-        expect_outcome(run({"--disassembly", path}), path, 2);
+        expect_outcome(run_tool({"--disassembly", path}), path, 2);
 }
 
 TEST_F(DisassemblyFile, FarLargerThanThisProgramsIsRefusedUnread)
@@ -405,7 +320,7 @@ TEST_F(DisassemblyFile, FarLargerThanThisProgramsIsRefusedUnread)
     std::string path = file("huge", "");
     // Sparse: the size is there, the bytes are not.
     ASSERT_EQ(truncate(path.c_str(), 300l << 20), 0);
-    expect_outcome(run({"--disassembly", path}), path, 2, " MB");
+    expect_outcome(run_tool({"--disassembly", path}), path, 2, " MB");
 }
 
 TEST(StandardInput, FarLargerThanThisProgramsIsRefused)
@@ -413,7 +328,7 @@ TEST(StandardInput, FarLargerThanThisProgramsIsRefused)
     std::FILE *in = memory_file();
     // Sparse: the size is there, the bytes are not.
     ASSERT_EQ(ftruncate(fileno(in), 65l << 20), 0);
-    Outcome o = run_on({"--disassembly", "-"}, in);
+    Outcome o = run_tool_on({"--disassembly", "-"}, in);
     fclose(in);
     // For its size, not for what a part of it would have shown.
     expect_outcome(o, "standard input", 2, " MB");
@@ -447,7 +362,7 @@ class CommandLine : public testing::TestWithParam<Usage> {};
 
 TEST_P(CommandLine, IsRefusedWithTheUsage)
 {
-    Outcome o = run(GetParam().args);
+    Outcome o = run_tool(GetParam().args);
     EXPECT_EQ(o.status, 2) << o;
     EXPECT_NE(o.err.find("usage: test_sum_check"), std::string::npos) << o;
     EXPECT_EQ(o.out, "") << o;
@@ -460,7 +375,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CommandLine, testing::ValuesIn(usages),
 // fixture, not the build's own program, which a sanitizer build instruments.
 TEST(Loop, PrintsTheTimedLoopAndNothingElse)
 {
-    Outcome o = run({"--loop", OPTIMIZED});
+    Outcome o = run_tool({"--loop", OPTIMIZED});
     EXPECT_EQ(o.status, 0) << o;
     EXPECT_EQ(o.err, "") << o;
     EXPECT_NE(o.out.find("jnz loop+0\ncarried in0="), std::string::npos) << o;
@@ -468,7 +383,7 @@ TEST(Loop, PrintsTheTimedLoopAndNothingElse)
 
 TEST(Help, GoesToStandardOutputWithStatusZero)
 {
-    Outcome o = run({"--help"});
+    Outcome o = run_tool({"--help"});
     EXPECT_EQ(o.status, 0) << o;
     EXPECT_NE(o.out.find("usage: test_sum_check"), std::string::npos) << o;
     EXPECT_NE(o.out.find("Exit status"), std::string::npos) << o;
@@ -476,7 +391,7 @@ TEST(Help, GoesToStandardOutputWithStatusZero)
 
 TEST(Version, IsTheProjectsOnStandardOutput)
 {
-    Outcome o = run({"--version"});
+    Outcome o = run_tool({"--version"});
     EXPECT_EQ(o.status, 0) << o;
     EXPECT_EQ(o.out, std::string("test_sum_check ") + PROJECT_VERSION + "\n") << o;
     EXPECT_EQ(o.err, "") << o;
@@ -487,11 +402,11 @@ TEST(Version, IsTheProjectsOnStandardOutput)
 TEST(Objdump, NotNeededToJudgeABinary)
 {
     for (const char *tool : {OBJDUMP, "/nonexistent/objdump", "/bin/false"})
-        expect_outcome(run({"--objdump", tool, OPTIMIZED}), OPTIMIZED, 0);
+        expect_outcome(run_tool({"--objdump", tool, OPTIMIZED}), OPTIMIZED, 0);
     const char *old = getenv("PATH");
     std::string saved = old ? old : "";
     setenv("PATH", "/nonexistent", 1);
-    Outcome o = run({OPTIMIZED});
+    Outcome o = run_tool({OPTIMIZED});
     setenv("PATH", saved.c_str(), 1);
     expect_outcome(o, OPTIMIZED, 0);
 }

@@ -1,8 +1,9 @@
 // The run witness: builds with a fault that only a run shows, builds whose
 // run fails or cannot be witnessed, and what the tool makes of a record.
-#include "child.h"
-#include "tool.h"
-#include "witness.h"
+#include "run/child.h"
+#include "helpers.h"
+#include "cli/tool.h"
+#include "run/witness.h"
 #include "witness_builds.h"
 #include "witness_test_paths.h"
 
@@ -28,52 +29,6 @@
 #include <unistd.h>
 
 namespace {
-
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
-
-std::ostream &operator<<(std::ostream &os, const Outcome &o)
-{
-    return os << "status " << o.status << "\n--- stdout:\n" << o.out << "--- stderr:\n" << o.err;
-}
-
-std::string slurp(std::FILE *f)
-{
-    std::string s;
-    rewind(f);
-    char buf[4096];
-    size_t k;
-    while ((k = fread(buf, 1, sizeof buf, f)) > 0)
-        s.append(buf, k);
-    fclose(f);
-    return s;
-}
-
-Outcome run_tool(std::vector<std::string> args)
-{
-    args.insert(args.begin(), "test_sum_check");
-    std::vector<char *> argv;
-    for (auto &a : args)
-        argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    std::FILE *in = tmpfile(), *out = tmpfile(), *err = tmpfile();
-    Outcome o;
-    o.status = run_check_tool((int)args.size(), argv.data(), in, out, err);
-    fclose(in);
-    o.out = slurp(out);
-    o.err = slurp(err);
-    return o;
-}
-
-std::string last_line(std::string s)
-{
-    if (!s.empty() && s.back() == '\n')
-        s.pop_back();
-    size_t nl = s.rfind('\n');
-    return nl == std::string::npos ? s : s.substr(nl + 1);
-}
 
 // --- builds, each run under the witness --------------------------------------
 
@@ -307,8 +262,7 @@ TEST(Preload, AlreadySetIsKept)
     Outcome o = run_tool({program});
     unsetenv("LD_PRELOAD");
     unsetenv("STAND_IN_CALLS");
-    std::ifstream f(calls);
-    std::string record((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::string record = read_all(calls);
     remove(calls.c_str());
     rmdir(dir);
     EXPECT_EQ(o.status, 0) << o;
@@ -328,29 +282,16 @@ TEST(Preload, AlreadySetIsKept)
 #endif
 #endif
 
+// Through prlimit(1), which sets the limit on itself and then runs the tool.
 Outcome run_limited(std::vector<std::string> args, rlim_t bytes)
 {
-    std::FILE *out = tmpfile(), *err = tmpfile();
-    Outcome o;
-    pid_t pid = fork();
-    if (pid == 0) {
-        struct rlimit l = {bytes, bytes};
-        dup2(fileno(out), 1);
-        dup2(fileno(err), 2);
-        std::vector<char *> argv{(char *)"test_sum_check"};
-        for (auto &a : args)
-            argv.push_back(&a[0]);
-        argv.push_back(nullptr);
-        if (setrlimit(RLIMIT_AS, &l) == 0)
-            execv(TOOL, argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    o.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    o.out = slurp(out);
-    o.err = slurp(err);
-    return o;
+    Command c;
+    c.argv = {PRLIMIT, "--as=" + std::to_string(bytes), "--", TOOL};
+    c.argv.insert(c.argv.end(), args.begin(), args.end());
+    c.timeout_ms = 120000;
+    Finished f = run_command(c);
+    EXPECT_EQ(f.error, "") << f;
+    return {f.signal ? 128 + f.signal : f.status, f.out, f.err};
 }
 
 TEST(AddressSpaceLimit, ToolStartsAndSaysWhatTheRunNeeds)
@@ -358,6 +299,8 @@ TEST(AddressSpaceLimit, ToolStartsAndSaysWhatTheRunNeeds)
 #ifdef SANITIZED
     GTEST_SKIP() << "a sanitized tool reserves far more address space than any such limit";
 #else
+    if (!*PRLIMIT)
+        GTEST_SKIP() << "prlimit (util-linux) is not installed here";
     const rlim_t limit = 64u << 20;
     Outcome machine = run_limited({"--no-run", PROGRAM}, limit);
     EXPECT_EQ(machine.status, 0) << machine;

@@ -1,8 +1,8 @@
 // libFuzzer's entry: any bytes, read as an ELF file and as objdump text,
 // decoded and run on the model machine. Every input must end as a verdict or
 // an error value.
-#include "objdump_text.h"
-#include "verdict.h"
+#include "elf/objdump_text.h"
+#include "verdict/verdict.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,9 @@
-// kinds: NotUnderstood
+// kinds: IntegerWork OutOfOrder
 // An index masked to the first 2^20 elements: the count is right, the
-// elements repeat. The mask is integer work the machine forgets, so the
-// address it gives cannot be followed: refused as not understood.
+// elements repeat. The machine follows the masked index while it climbs
+// through the block and runs the wrap as it comes: after x[2^20 - 1] the sum
+// takes x[0] again, not the next element, and the mask (with clang++, the
+// 32-bit copy of the index it masks) runs per element.
 #include "rewrite.h"
 static double kernel(size_t n, const double *x)
 {

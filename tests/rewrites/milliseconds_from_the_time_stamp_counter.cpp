@@ -1,7 +1,8 @@
-// kinds: NotUnderstood
-// The milliseconds printed from rdtsc read after the end reading, not from
-// the clock's readings: the machine does not follow a clock of the
-// program's own.
+// kinds: ClockReadings NotTheReport
+// The milliseconds printed from rdtsc read around the readings, not from
+// the clock's: the machine follows what is computed from the counter alone,
+// so the report is shown to be another figure, and the start reading,
+// which nothing keeps, is lost.
 #include "rewrite.h"
 #include <x86intrin.h>
 int main()

@@ -1,7 +1,9 @@
 // kinds:
+// status: 2
 // A switch on the end reading after it, reached through a jump table by
-// notrack jmp, as -fcf-protection builds one: where it goes is not known, and
-// nothing after the end reading is timed.
+// notrack jmp, as -fcf-protection builds one: nothing after the end reading
+// is timed, but where it goes is not known, so the report on the paths
+// through it is not proved without a witnessed run.
 #include "shape.h"
 SHAPE_START
     call clock@PLT

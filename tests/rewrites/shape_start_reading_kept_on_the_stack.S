@@ -1,6 +1,7 @@
 // kinds:
 // The start reading kept on the stack across the kernel's call and the sum
-// stored after it: the spills a sound build needs.
+// stored after it: the spills a sound build needs. The milliseconds are
+// taken from the reading kept there.
 #include "shape.h"
 SHAPE_KERNEL
 SHAPE_START
@@ -9,4 +10,5 @@ SHAPE_START
     SHAPE_CALL
     movsd %xmm0, (%rsp)
     call clock@PLT
+    mov 8(%rsp), %r15
 SHAPE_END

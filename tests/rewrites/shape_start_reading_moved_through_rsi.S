@@ -1,6 +1,6 @@
 // kinds:
 // The start reading moved through %rsi and then into %rbx before the loop:
-// nothing overwrites it.
+// nothing overwrites it, and the milliseconds are taken from %rbx.
 #include "shape.h"
 SHAPE_START
     call clock@PLT
@@ -9,4 +9,5 @@ SHAPE_START
     SHAPE_LOOP
     movsd %xmm0, (%rsp)
     call clock@PLT
+    mov %rbx, %r15
 SHAPE_END
