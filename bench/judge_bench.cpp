@@ -1,7 +1,8 @@
 // How long the check takes to judge a build, and the memory it holds: the
 // program's default build, and the same program with 60 MB of code beside
 // it. Each row is one whole judgement: read the file, decode what runs, run
-// main on the model machine to the second reading, and give the verdict.
+// the process on the model machine from the ELF entry to exit, and give the
+// verdict (without the witnessed run).
 #include "judge_bench_paths.h"
 #include "verdict/verdict.h"
 
