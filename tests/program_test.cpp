@@ -7,6 +7,7 @@
 
 #include "run/child.h"
 #include "helpers.h"
+#include "patterns.h"
 #include "scratch.h"
 
 #include <gtest/gtest-spi.h>
@@ -17,7 +18,6 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -313,12 +313,12 @@ TEST(Program, ReportsTheMeanAndTheProcessorTimeOfThePass)
     Launched r = run(Launch{});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(r.out, m, std::regex("Result: ([0-9]+\\.[0-9]{6}) \\| time : ([0-9]+) miliseconds \n")))
+    std::vector<std::string> m;
+    ASSERT_TRUE(pattern_matches(r.out, "Result: ([0-9]+\\.[0-9]{6}) \\| time : ([0-9]+) miliseconds \n", &m))
         << "got: " << r.out;
-    EXPECT_EQ(m[1].str(), expected_mean());
+    EXPECT_EQ(m[1], expected_mean());
     // Doubled samples from [0, 1] average close to 1.
-    EXPECT_NEAR(std::stod(m[1].str()), 1.0, 0.01);
+    EXPECT_NEAR(std::stod(m[1]), 1.0, 0.01);
 }
 
 // The printed mean hardly moves when the samples shift by a draw or two, so

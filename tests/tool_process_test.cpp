@@ -5,6 +5,7 @@
 #include "run/child.h"
 #include "elf/elf_file.h"
 #include "helpers.h"
+#include "patterns.h"
 #include "scratch.h"
 #include "verdict/verdict.h"
 #include "tool_process_test_paths.h"
@@ -15,7 +16,6 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <utility>
 #include <string>
 #include <vector>
@@ -208,7 +208,7 @@ TEST_P(ToolAsACommand, GetsItsStatusAndLastLine)
     ASSERT_EQ(f.error, "") << f;
     EXPECT_EQ(f.status, status) << f;
     std::string line = last_line(on_stderr ? f.err : f.out);
-    EXPECT_TRUE(std::regex_search(line, std::regex(last))) << "the last line is \"" << line
+    EXPECT_TRUE(pattern_found(line, last)) << "the last line is \"" << line
                                                              << "\", which does not match \"" << last << "\"\n"
                                                              << f;
     // A sanitizer build is refused before its run, and so before any helper is looked for.

@@ -1,6 +1,7 @@
 #include "run/child.h"
 #include "elf/elf_file.h"
 #include "helpers.h"
+#include "patterns.h"
 #include "scratch.h"
 #include "cli/tool.h"
 #include "verdict/verdict.h"
@@ -17,7 +18,6 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -34,16 +34,15 @@ void expect_outcome(const Outcome &o, const std::string &name, int status, const
     const std::string prefix = "test_sum_check: " + name + ": ";
     if (status == 0) {
         // Sound with the run witnessed, or from the machine code alone with the reason.
-        std::regex sound(R"((sound, witnessed: Result .+)|(sound, from the machine code; the run was not witnessed: .+))");
+        const char *sound = R"((sound, witnessed: Result .+)|(sound, from the machine code; the run was not witnessed: .+))";
         std::string last = last_line(o.out);
         ASSERT_EQ(last.compare(0, prefix.size(), prefix), 0) << o;
-        EXPECT_TRUE(std::regex_match(last.substr(prefix.size()), sound)) << o;
+        EXPECT_TRUE(pattern_matches(last.substr(prefix.size()), sound)) << o;
         EXPECT_EQ(o.err, "") << o;
     } else if (status == 1) {
         std::string last = last_line(o.out);
         ASSERT_EQ(last.compare(0, prefix.size() + 10, prefix + "rejected: "), 0) << o;
-        std::regex kinds("(.*, )?" + kind + "(, .*)?");
-        EXPECT_TRUE(std::regex_match(last.substr(prefix.size() + 10), kinds)) << "does not name " << kind << "\n" << o;
+        EXPECT_TRUE(pattern_matches(last.substr(prefix.size() + 10), "(.*, )?" + kind + "(, .*)?")) << "does not name " << kind << "\n" << o;
     } else {
         std::string last = last_line(o.err);
         ASSERT_EQ(last.compare(0, prefix.size() + 14, prefix + "cannot judge: "), 0) << o;
@@ -283,7 +282,7 @@ const Text texts[] = {
     {"OneReading", [] { return one_reading; }, 2, give_bytes},
     // The same three bytes pasted on every line, which the addresses cannot hold.
     {"BytesThatOverlapTheNextAddress", [] {
-         return std::regex_replace(objdump_of(OPTIMIZED), std::regex("\n +[0-9a-f]+:\t"), "$&48 89 c7 \t");
+         return pattern_replaced(objdump_of(OPTIMIZED), "\n +[0-9a-f]+:\t", "$&48 89 c7 \t");
      }, 2, "an address below the code before it"},
     {"NoInstructions", [] { return "hello\nworld\n"; }, 2, "no instructions"},
     {"Blank", [] { return "\n \n"; }, 2, "no text"},

@@ -89,7 +89,7 @@ test_sum_builds_header(witness witness_builds.h "each witness case built by each
 add_custom_target(witness_builds DEPENDS ${witness_outputs})
 
 add_executable(witness_test witness_test.cpp)
-target_compile_options(witness_test PRIVATE ${TEST_SUM_REGEX_WARNINGS})
+target_compile_options(witness_test PRIVATE ${TEST_SUM_WARNINGS})
 target_include_directories(witness_test PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/paths/$<CONFIG>/witness
                            ${PROJECT_SOURCE_DIR}/check)
 # prlimit (util-linux) runs the tool under a limit on its address space;
@@ -99,7 +99,7 @@ test_paths(witness_test STAND_IN_LIB $<TARGET_FILE:stand_in> TOOL $<TARGET_FILE:
            PROGRAM $<TARGET_FILE:test_sum> OBJDUMP ${TEST_SUM_OBJDUMP}
            PRLIMIT "$<$<BOOL:${TEST_SUM_PRLIMIT}>:${TEST_SUM_PRLIMIT}>")
 add_dependencies(witness_test witness_builds stand_in test_sum_witness test_sum_check test_sum)
-target_link_libraries(witness_test PRIVATE check_tool GTest::gtest_main)
+target_link_libraries(witness_test PRIVATE check_tool test_patterns GTest::gtest_main)
 # A case runs one build (about a second, the hanging one its 2 s limit) and
 # objdump; well inside this even on a loaded machine.
 if(TEST_SUM_WITNESS_CASES)

@@ -2,6 +2,7 @@
 // run fails or cannot be witnessed, and what the tool makes of a record.
 #include "run/child.h"
 #include "helpers.h"
+#include "patterns.h"
 #include "cli/tool.h"
 #include "run/witness.h"
 #include "witness_builds.h"
@@ -15,7 +16,6 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -181,7 +181,7 @@ TEST_P(Witnessed, GetsItsVerdict)
     if (c.status == 1) {
         ASSERT_EQ(last.compare(0, 10, "rejected: "), 0) << o;
         for (auto &kind : c.expect)
-            EXPECT_TRUE(std::regex_search(last, std::regex("(: |, )" + kind + "(,|$)"))) << "no " << kind << "\n" << o;
+            EXPECT_TRUE(pattern_found(last, "(: |, )" + kind + "(,|$)")) << "no " << kind << "\n" << o;
         if (c.exact) {
             size_t named = 1 + std::count(last.begin(), last.end(), ',');
             EXPECT_EQ(named, c.expect.size()) << "kinds beside those expected\n" << o;
@@ -282,6 +282,7 @@ TEST(Preload, AlreadySetIsKept)
 #endif
 #endif
 
+#ifndef SANITIZED
 // Through prlimit(1), which sets the limit on itself and then runs the tool.
 Outcome run_limited(std::vector<std::string> args, rlim_t bytes)
 {
@@ -293,6 +294,7 @@ Outcome run_limited(std::vector<std::string> args, rlim_t bytes)
     EXPECT_EQ(f.error, "") << f;
     return {f.signal ? 128 + f.signal : f.status, f.out, f.err};
 }
+#endif
 
 TEST(AddressSpaceLimit, ToolStartsAndSaysWhatTheRunNeeds)
 {
@@ -341,10 +343,10 @@ TEST_P(WitnessFloor, ChainStaysInRegisters)
             insns.push_back({at, line.substr(used + 1) + "\n"});
     }
     int loops = 0;
-    std::regex jump(R"(^j(?!mp)[a-z]+\s+([0-9a-f]+) )");
+    const char *jump = R"(^j(?!mp)[a-z]+\s+([0-9a-f]+) )";
     for (size_t k = 0; k < insns.size(); ++k) {
-        std::smatch m;
-        if (!std::regex_search(insns[k].text, m, jump))
+        std::vector<std::string> m;
+        if (!pattern_found(insns[k].text, jump, &m))
             continue;
         unsigned long target = std::stoul(m[1], nullptr, 16);
         if (target >= insns[k].at)
