@@ -44,7 +44,8 @@ const int caller_saved[] = {0, 1, 2, 6, 7, 8, 9, 10, 11};
 const char *role_name(Role r)
 {
     static const char *const names[] = {"none", "padding", "branch", "compare", "walk", "element load",
-                                        "doubling", "lane move", "chain add", "copy of the sum", "unjustified"};
+                                        "doubling", "lane move", "chain add", "copy of the sum", "jump target",
+                                        "unjustified"};
     return names[static_cast<int>(r)];
 }
 

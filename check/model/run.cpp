@@ -43,6 +43,8 @@ const Overhead overheads[] = {
     {Role::Compare, 1, Problem::IntegerWork, "compares"},
     {Role::Branch, 2, Problem::OtherWorkInTimedRegion, "branches"},
     {Role::Padding, 1, Problem::OtherWorkInTimedRegion, "padding instructions"},
+    // A computed goto's branch: the label's address made, then chosen.
+    {Role::Target, 2, Problem::OtherWorkInTimedRegion, "jump targets made or chosen"},
 };
 
 // The longest period the machine looks for in a loop: the number of

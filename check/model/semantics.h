@@ -18,7 +18,9 @@ namespace sumcheck {
 class Machine;
 
 // Why an instruction may run once per element.
-enum class Role : uint8_t { None, Padding, Branch, Compare, Walk, Load, Doubling, LaneMove, ChainStep, SumCopy, Unjustified };
+// Target: a code address made or chosen for a jump through a register, as
+// clang makes a computed goto's branch.
+enum class Role : uint8_t { None, Padding, Branch, Compare, Walk, Load, Doubling, LaneMove, ChainStep, SumCopy, Target, Unjustified };
 const char *role_name(Role r);
 
 // The machine as the semantics see it: the registers, the stack and the
@@ -196,6 +198,13 @@ void add_control_semantics(SemanticsTable &t);
 void add_integer_semantics(SemanticsTable &t);
 void add_vector_semantics(SemanticsTable &t);
 void add_generic_traits(SemanticsTable &t);
+
+// Whether a value is an address in the code the program's segments map.
+inline bool code_address(const Core &m, const Int &v)
+{
+    size_t available;
+    return v.is_number() && m.program().elf().code(static_cast<uint64_t>(v.v), &available) != nullptr;
+}
 
 // A system call's number that only maps, protects or unmaps memory.
 inline bool memory_system_call(const Int &number)

@@ -292,6 +292,47 @@ bool conditional(Core &m, const Insn &i)
     return true;
 }
 
+// The conditional branch that goes where a conditional move moves.
+ZydisMnemonic branch_of(ZydisMnemonic cmov)
+{
+    static const std::pair<ZydisMnemonic, ZydisMnemonic> pairs[] = {
+        {ZYDIS_MNEMONIC_CMOVO, ZYDIS_MNEMONIC_JO},     {ZYDIS_MNEMONIC_CMOVNO, ZYDIS_MNEMONIC_JNO},
+        {ZYDIS_MNEMONIC_CMOVB, ZYDIS_MNEMONIC_JB},     {ZYDIS_MNEMONIC_CMOVNB, ZYDIS_MNEMONIC_JNB},
+        {ZYDIS_MNEMONIC_CMOVZ, ZYDIS_MNEMONIC_JZ},     {ZYDIS_MNEMONIC_CMOVNZ, ZYDIS_MNEMONIC_JNZ},
+        {ZYDIS_MNEMONIC_CMOVBE, ZYDIS_MNEMONIC_JBE},   {ZYDIS_MNEMONIC_CMOVNBE, ZYDIS_MNEMONIC_JNBE},
+        {ZYDIS_MNEMONIC_CMOVS, ZYDIS_MNEMONIC_JS},     {ZYDIS_MNEMONIC_CMOVNS, ZYDIS_MNEMONIC_JNS},
+        {ZYDIS_MNEMONIC_CMOVL, ZYDIS_MNEMONIC_JL},     {ZYDIS_MNEMONIC_CMOVNL, ZYDIS_MNEMONIC_JNL},
+        {ZYDIS_MNEMONIC_CMOVLE, ZYDIS_MNEMONIC_JLE},   {ZYDIS_MNEMONIC_CMOVNLE, ZYDIS_MNEMONIC_JNLE},
+        {ZYDIS_MNEMONIC_CMOVP, ZYDIS_MNEMONIC_JP},     {ZYDIS_MNEMONIC_CMOVNP, ZYDIS_MNEMONIC_JNP},
+    };
+    for (const auto &p : pairs)
+        if (p.first == cmov)
+            return p.second;
+    return ZYDIS_MNEMONIC_INVALID;
+}
+
+// A choice between two code addresses in registers, as clang makes a
+// computed goto's branch (lea of one label, cmov of the other, jmp through
+// the register): decided by the flags as the branch it stands for, and
+// recorded as one, so that a loop run in one step stops where it would go
+// the other way. Any other conditional move takes the generic rules, which
+// give a value the sum must never depend on.
+bool conditional_move(Core &m, const Insn &i)
+{
+    if (i.visible_count() != 2 || i.op(0).kind != Operand::Kind::Register || i.op(1).kind != Operand::Kind::Register ||
+        i.op(0).width != 64)
+        return execute_generic(m, i);
+    const Int to = m.read_int(i, i.op(0)), from = m.read_int(i, i.op(1));
+    const ZydisMnemonic jcc = branch_of(i.mnemonic);
+    bool known = false;
+    const bool taken = jcc != ZYDIS_MNEMONIC_INVALID && condition(jcc, m.flags(), &known);
+    if (!known || !code_address(m, to) || !code_address(m, from))
+        return execute_generic(m, i);
+    m.set_role(Role::Target);
+    m.note_branch(jcc, taken);
+    return m.write_int(i, i.op(0), taken ? from : to);
+}
+
 bool ret(Core &m, const Insn &i)
 {
     Int back = m.pop();
@@ -477,6 +518,11 @@ void add_control_semantics(SemanticsTable &t)
     t.add({ZYDIS_MNEMONIC_CALL}, call, Role::Branch);
     t.add({ZYDIS_MNEMONIC_JMP}, jump, Role::Branch);
     t.add({ZYDIS_MNEMONIC_RET}, ret, Role::Branch);
+    t.add({ZYDIS_MNEMONIC_CMOVO, ZYDIS_MNEMONIC_CMOVNO, ZYDIS_MNEMONIC_CMOVB, ZYDIS_MNEMONIC_CMOVNB, ZYDIS_MNEMONIC_CMOVZ,
+           ZYDIS_MNEMONIC_CMOVNZ, ZYDIS_MNEMONIC_CMOVBE, ZYDIS_MNEMONIC_CMOVNBE, ZYDIS_MNEMONIC_CMOVS, ZYDIS_MNEMONIC_CMOVNS,
+           ZYDIS_MNEMONIC_CMOVL, ZYDIS_MNEMONIC_CMOVNL, ZYDIS_MNEMONIC_CMOVLE, ZYDIS_MNEMONIC_CMOVNLE, ZYDIS_MNEMONIC_CMOVP,
+           ZYDIS_MNEMONIC_CMOVNP},
+          conditional_move);
     t.add({ZYDIS_MNEMONIC_PUSH}, push);
     t.add({ZYDIS_MNEMONIC_POP}, pop);
     t.add({ZYDIS_MNEMONIC_LEAVE}, leave);

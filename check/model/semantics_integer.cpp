@@ -342,6 +342,8 @@ bool load_address(Core &m, const Insn &i)
         m.set_role(Role::Walk);
     else if (is_rsp(i.op(0)))
         m.set_unjustified(Problem::OtherWorkInTimedRegion);
+    else if (i.op(0).width == 64 && code_address(m, r))
+        m.set_role(Role::Target); // a label's address, for a jump through the register
     return m.write_int(i, i.op(0), r);
 }
 
