@@ -329,6 +329,10 @@ bool load_address(Core &m, const Insn &i)
     if (m.past_end_reading() && i.op(0).width == 64 && mem.mem.disp == 0 && mem.mem.index != ZYDIS_REGISTER_NONE && mem.mem.scale == 1 &&
         added_back(m.reg(mem.mem.base), m.reg(mem.mem.index)).known())
         return m.write_int(i, i.op(0), added_back(m.reg(mem.mem.base), m.reg(mem.mem.index)));
+    // The sign's bit added to the reciprocal's quotient by an lea, as clang 13 does.
+    if (m.past_end_reading() && mem.mem.disp == 0 && mem.mem.index != ZYDIS_REGISTER_NONE && mem.mem.scale == 1 &&
+        signed_correction(false, m.reg(mem.mem.base), m.reg(mem.mem.index), i.op(0).width).known())
+        return m.write_int(i, i.op(0), signed_correction(false, m.reg(mem.mem.base), m.reg(mem.mem.index), i.op(0).width));
     // An address's arithmetic is an offset's: of a value that is not one
     // (a quotient, a draw) it computes what the machine does not follow.
     if (r.base == Int::Base::Counter)
@@ -362,6 +366,9 @@ bool move(Core &m, const Insn &i)
     }
     if (src.width < i.op(0).width && !v.is_number() && v.base != Int::Base::Draw && v.base != Int::Base::Counter)
         v = Int::unknown();
+    // A label's address as a constant, where the build is not position-independent.
+    if (src.kind == Operand::Kind::Immediate && i.op(0).kind == Operand::Kind::Register && code_address(m, v))
+        m.set_role(Role::Target);
     return m.write_int(i, i.op(0), v);
 }
 

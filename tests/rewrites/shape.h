@@ -39,6 +39,12 @@ main:                                                                      \
     mov $1000, %ecx;                                                       \
     div %rcx;                                                              \
     mov %eax, %esi;                                                        \
+    SHAPE_REPORT
+
+// The report of the sum in (%rsp) with the milliseconds in %esi, main's
+// return and the data: SHAPE_END without its milliseconds, for a case that
+// computes them its own way.
+#define SHAPE_REPORT                                                       \
     movsd (%rsp), %xmm0;                                                   \
     divsd ten_million(%rip), %xmm0;                                        \
     lea format(%rip), %rdi;                                                \
