@@ -1,7 +1,36 @@
 // The semantics' view of the machine, each call handed to the machine.
 #include "machine_state.h"
 
+#include <elf.h>
+
 namespace sumcheck {
+
+Mapping memory_mapping(const Core &m, const Int &number, const Int (&args)[4])
+{
+    if (!number.is_number() || number.v < 9 || number.v > 12)
+        return Mapping::NotMemory;
+    const Int &addr = args[0], &len = args[1], &flags = args[3];
+    const int64_t fixed = 0x10 | 0x100000; // MAP_FIXED, MAP_FIXED_NOREPLACE
+    if (number.v == 12 || (number.v == 9 && flags.is_number() && (flags.v & fixed) == 0))
+        return Mapping::AwayFromCode;
+    if (len.is_number() && len.v == 0)
+        return Mapping::AwayFromCode;
+    if (!addr.is_number() || !len.is_number() || len.v < 0)
+        return Mapping::MayTouchCode;
+    const uint64_t page = 4096, lo = static_cast<uint64_t>(addr.v) & ~(page - 1);
+    uint64_t hi;
+    if (__builtin_add_overflow(static_cast<uint64_t>(addr.v), static_cast<uint64_t>(len.v) + page - 1, &hi))
+        return Mapping::MayTouchCode;
+    hi &= ~(page - 1);
+    for (const Segment &s : m.program().elf().segments) {
+        if (s.type != PT_LOAD || !(s.flags & PF_X))
+            continue;
+        const uint64_t code_lo = s.vaddr & ~(page - 1), code_hi = (s.vaddr + s.memsz + page - 1) & ~(page - 1);
+        if (lo < code_hi && code_lo < hi)
+            return Mapping::MayTouchCode;
+    }
+    return Mapping::AwayFromCode;
+}
 
 Core::Core(Machine &m) : m_(m), s_(m.s) {}
 

@@ -206,11 +206,14 @@ inline bool code_address(const Core &m, const Int &v)
     return v.is_number() && m.program().elf().code(static_cast<uint64_t>(v.v), &available) != nullptr;
 }
 
-// A system call's number that only maps, protects or unmaps memory.
-inline bool memory_system_call(const Int &number)
-{
-    return number.is_number() && (number.v == 9 || number.v == 10 || number.v == 11 || number.v == 12);
-}
+// What a system call (by its number: 9 mmap, 10 mprotect, 11 munmap, 12
+// brk; `args` its first four arguments) does to memory. The program's code
+// must stay what the file holds for what the machine ran to be what runs:
+// away from it are brk, an mmap where the kernel picks the place, and a
+// fixed mmap, an mprotect or a munmap of no bytes or of a range the
+// machine knows that no executable segment's pages share.
+enum class Mapping : uint8_t { NotMemory, AwayFromCode, MayTouchCode };
+Mapping memory_mapping(const Core &m, const Int &number, const Int (&args)[4]);
 
 // The divisor d for which the signed high half of D*multiplier (the
 // multiplier taken as unsigned), shifted right by p, is D divided by d

@@ -46,6 +46,16 @@ bool beside(const std::string &name)
     return false;
 }
 
+// What syscall() does to memory with the number it is given (the split
+// stack's constructor maps and unmaps to have those functions resolved).
+Mapping memory_call(const Core &m, const std::string &name)
+{
+    if (name != "syscall")
+        return Mapping::NotMemory;
+    const Int args[4] = {m.gpr(6), m.gpr(2), m.gpr(1), m.gpr(8)};
+    return memory_mapping(m, m.gpr(7), args);
+}
+
 // What the program calls, and where: the samples before the first reading,
 // the report and its error paths after the second, the C runtime's start-up
 // and exit and the stack protector's failure anywhere.
@@ -106,7 +116,7 @@ bool draws_and_data(Core &m, const std::string &name)
 {
     // What a call may write, the machine does not see: rand keeps its state
     // in the C library, and the exit handlers' registration in its own.
-    const bool judged = (beside(name) && !(name == "syscall" && memory_system_call(m.gpr(7)))) || seeds(name);
+    const bool judged = (beside(name) && memory_call(m, name) != Mapping::AwayFromCode) || seeds(name);
     if (name != "rand")
         m.forget_data(judged);
     if (name == "rand" && !m.in_timed_region() && !m.past_end_reading())
@@ -154,10 +164,15 @@ void judge_call(Core &m, const std::string &name)
     const std::string shown = name.empty() ? std::string("an import the file does not name") : name;
     if (!name.empty())
         m.called(name);
-    // syscall() with a number it knows to map memory (the split stack's
-    // constructor maps and unmaps to have those functions resolved) starts
-    // nothing; with any other number it may start anything.
-    const bool mapping = name == "syscall" && memory_system_call(m.gpr(7));
+    // A call that maps memory away from the code starts nothing; syscall()
+    // with any other number may start anything.
+    const Mapping kind = memory_call(m, name);
+    if (kind == Mapping::MayTouchCode) {
+        m.fail("a call of " + name + " that may map, protect or unmap the program's code, so that what runs may not "
+               "be the file's bytes");
+        return;
+    }
+    const bool mapping = kind == Mapping::AwayFromCode;
     if (beside(name) && !mapping)
         m.problem(Problem::WorkBesideTheProgram, "a call of " + name + ", which makes other work run");
     if (m.in_timed_region())

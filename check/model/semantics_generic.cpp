@@ -56,8 +56,13 @@ bool execute_generic(Core &m, const Insn &i)
         return m.fail("a trap, where the process ends: " + i.text());
     if (i.mnemonic == ZYDIS_MNEMONIC_SYSCALL || i.mnemonic == ZYDIS_MNEMONIC_SYSENTER || i.mnemonic == ZYDIS_MNEMONIC_INT ||
         i.mnemonic == ZYDIS_MNEMONIC_INT1 || i.mnemonic == ZYDIS_MNEMONIC_INT3 || i.mnemonic == ZYDIS_MNEMONIC_INTO) {
-        m.forget_data(i.mnemonic != ZYDIS_MNEMONIC_SYSCALL || !memory_system_call(m.gpr(0)));
-        if (i.mnemonic != ZYDIS_MNEMONIC_SYSCALL || !memory_system_call(m.gpr(0)))
+        const Int args[4] = {m.gpr(7), m.gpr(6), m.gpr(2), m.gpr(10)};
+        const Mapping mapping = i.mnemonic == ZYDIS_MNEMONIC_SYSCALL ? memory_mapping(m, m.gpr(0), args) : Mapping::NotMemory;
+        if (mapping == Mapping::MayTouchCode)
+            return m.fail("a system call that may map, protect or unmap the program's code, so that what runs may "
+                          "not be the file's bytes: " + i.text());
+        m.forget_data(mapping == Mapping::NotMemory);
+        if (mapping == Mapping::NotMemory)
             m.problem(Problem::WorkBesideTheProgram, "the system called directly, past the C library: " + i.text());
     }
     if (m.in_timed_region() && system_or_timing(i))
