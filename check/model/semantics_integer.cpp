@@ -326,13 +326,16 @@ bool load_address(Core &m, const Insn &i)
 {
     const Operand &mem = i.op(1);
     Int r = m.address(i, mem);
-    if (m.past_end_reading() && i.op(0).width == 64 && mem.mem.disp == 0 && mem.mem.index != ZYDIS_REGISTER_NONE && mem.mem.scale == 1 &&
-        added_back(m.reg(mem.mem.base), m.reg(mem.mem.index)).known())
-        return m.write_int(i, i.op(0), added_back(m.reg(mem.mem.base), m.reg(mem.mem.index)));
-    // The sign's bit added to the reciprocal's quotient by an lea, as clang 13 does.
-    if (m.past_end_reading() && mem.mem.disp == 0 && mem.mem.index != ZYDIS_REGISTER_NONE && mem.mem.scale == 1 &&
-        signed_correction(false, m.reg(mem.mem.base), m.reg(mem.mem.index), i.op(0).width).known())
-        return m.write_int(i, i.op(0), signed_correction(false, m.reg(mem.mem.base), m.reg(mem.mem.index), i.op(0).width));
+    // The milliseconds' signed forms summed by an lea: D added back to the
+    // high half, or the sign's bit to the reciprocal's quotient (clang 13).
+    if (m.past_end_reading() && mem.mem.disp == 0 && mem.mem.index != ZYDIS_REGISTER_NONE && mem.mem.scale == 1) {
+        const Int base = m.reg(mem.mem.base), index = m.reg(mem.mem.index);
+        Int sum = i.op(0).width == 64 ? added_back(base, index) : Int::unknown();
+        if (!sum.known())
+            sum = signed_correction(false, base, index, i.op(0).width);
+        if (sum.known())
+            return m.write_int(i, i.op(0), sum);
+    }
     // An address's arithmetic is an offset's: of a value that is not one
     // (a quotient, a draw) it computes what the machine does not follow.
     if (r.base == Int::Base::Counter)
